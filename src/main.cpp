@@ -1,0 +1,7 @@
+#include "core/Log.h"
+
+int main()
+{
+    pagelift::Log::Info("pagelift", "starting");
+    return 0;
+}

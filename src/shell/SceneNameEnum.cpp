@@ -1,0 +1,7 @@
+#include "SceneNameEnum.h"
+
+namespace pagelift {
+
+static_assert(SceneNameEnum::Name(SceneName::SelectTheme) == "SelectTheme");
+
+} // namespace pagelift
