@@ -10,8 +10,10 @@ const RETURNABLE_FILES = {
   'Themes_ColorImage_Media_Textures_config.txt': 'game-config.json',
 };
 
-function createApp({ dataDir, configDir = path.join(__dirname, '..', 'config') }) {
+function createApp({ dataDir, configDir = path.join(__dirname, '..', 'config'), testRoutes = false }) {
   const app = express();
+
+  if (testRoutes) app.use('/_test', require('./testRoutes').createTestRoutes({ dataDir }));
 
   app.get('/api/values/returnfile', (req, res) => {
     const stored = RETURNABLE_FILES[req.query.fileName];
