@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pagelift {
+
+enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+// Process-wide application services: quitting, frame rate and background
+// running (forwarded to the current engine), internet reachability and the
+// persistent data folder.
+class Application {
+public:
+    static void Quit();
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    static bool RunInBackground();
+    static void SetRunInBackground(bool run);
+
+    // Whether the device has a network route other than loopback, read from
+    // the operating system's interfaces. Tests set an override.
+    static NetworkReachability InternetReachability();
+    static void SetReachabilityOverride(std::optional<NetworkReachability> reachability);
+
+    // The folder where the app keeps its data across runs. Taken from
+    // SetPersistentDataPath (the --data-dir option), else the environment
+    // variable PAGELIFT_DATA_DIR, else the user's data folder
+    // ($XDG_DATA_HOME/pagelift or ~/.local/share/pagelift). Created on first use.
+    static const std::filesystem::path& PersistentDataPath();
+    static void SetPersistentDataPath(std::filesystem::path path);
+    // Forgets the chosen folder and the reachability override (tests).
+    static void Reset();
+};
+
+} // namespace pagelift
