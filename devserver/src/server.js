@@ -2,16 +2,26 @@
 
 // Starts the devserver: `node src/server.js --port 0 --data DIR`.
 // `--test-routes` adds the /_test/ endpoints that the app's HTTP tests and
-// benchmarks use (sized bodies, slow answers, echo). Port 0 picks a free port; the first line on stdout names the address, and
-// test fixtures and scripts/demo read it from there.
+// benchmarks use (sized bodies, slow answers, echo). Port 0 picks a free port;
+// the first line on stdout names the address, and test fixtures and
+// scripts/demo read it from there. The next lines name the demo device's login
+// code and its big-screen page. Options and settings: README.md.
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { createApp } = require('./app');
+const { createDevServer, DEFAULT_THEMES_DIR } = require('./app');
 
 function parseArgs(argv) {
-  const args = { port: 0, host: '127.0.0.1', data: null, 'test-routes': false };
+  const args = {
+    port: 0,
+    host: '127.0.0.1',
+    data: null,
+    themes: DEFAULT_THEMES_DIR,
+    'public-url': null,
+    'demo-code': process.env.PAGELIFT_DEMO_CODE || null,
+    'test-routes': false,
+    'admin-remote': false,
+  };
   for (let i = 0; i < argv.length; i += 1) {
     const key = argv[i].replace(/^--/, '');
     if (!(key in args)) throw new Error(`unknown option ${argv[i]}`);
@@ -26,13 +36,27 @@ function parseArgs(argv) {
 function main() {
   const args = parseArgs(process.argv.slice(2));
   const dataDir = args.data || fs.mkdtempSync(path.join(os.tmpdir(), 'pagelift-devserver-'));
-  fs.mkdirSync(dataDir, { recursive: true });
-  const server = http.createServer(createApp({ dataDir, testRoutes: args['test-routes'] }));
+  const { server, parts } = createDevServer({
+    dataDir,
+    themesDir: path.resolve(args.themes),
+    testRoutes: args['test-routes'],
+    allowRemoteAdmin: args['admin-remote'],
+    publicUrl: args['public-url'],
+    demoCode: args['demo-code'],
+  });
   server.listen(args.port, args.host, () => {
     const { port } = server.address();
-    process.stdout.write(`pagelift devserver listening on http://${args.host}:${port}\n`);
+    const base = `http://${args.host}:${port}`;
+    const demo = parts.demoDevice;
+    process.stdout.write(`pagelift devserver listening on ${base}\n`);
+    process.stdout.write(`pagelift devserver demo login code: ${demo.loginCode}\n`);
+    process.stdout.write(`pagelift devserver demo big screen: ${base}/tv?room=${encodeURIComponent(demo.packId)}\n`);
   });
-  const stop = () => server.close(() => process.exit(0));
+  const stop = () => {
+    parts.rooms.close();
+    server.closeAllConnections();
+    server.close(() => process.exit(0));
+  };
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
 }

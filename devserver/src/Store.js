@@ -1,0 +1,277 @@
+'use strict';
+
+const crypto = require('node:crypto');
+const path = require('node:path');
+const Database = require('better-sqlite3');
+
+// The devserver's state: accounts, device packs, devices with their login
+// codes and tokens, the themes each account owns, published theme versions,
+// uploads and remote log entries. One SQLite file in the data folder.
+//
+// Tokens are kept only as SHA-256 digests: a copy of the database does not
+// let anyone act as a device. Every statement uses bound parameters.
+
+const SCHEMA = `
+CREATE TABLE IF NOT EXISTS accounts (
+  account_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  status INTEGER NOT NULL DEFAULT 3
+);
+CREATE TABLE IF NOT EXISTS packs (
+  pack_id TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(account_id),
+  current_theme_id INTEGER
+);
+CREATE TABLE IF NOT EXISTS devices (
+  device_id TEXT PRIMARY KEY,
+  pack_id TEXT NOT NULL REFERENCES packs(pack_id),
+  name TEXT NOT NULL,
+  type TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'active',
+  login_code TEXT NOT NULL UNIQUE
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  token_hash TEXT PRIMARY KEY,
+  device_id TEXT NOT NULL REFERENCES devices(device_id)
+);
+CREATE TABLE IF NOT EXISTS account_themes (
+  account_id INTEGER NOT NULL REFERENCES accounts(account_id),
+  theme_id INTEGER NOT NULL,
+  PRIMARY KEY (account_id, theme_id)
+);
+CREATE TABLE IF NOT EXISTS package_ids (
+  package_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  theme_id INTEGER NOT NULL,
+  version TEXT NOT NULL,
+  file_name TEXT NOT NULL,
+  UNIQUE (theme_id, version, file_name)
+);
+CREATE TABLE IF NOT EXISTS published_versions (
+  theme_id INTEGER NOT NULL,
+  version TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  created_at TEXT NOT NULL,
+  packages TEXT NOT NULL,
+  PRIMARY KEY (theme_id, version)
+);
+CREATE TABLE IF NOT EXISTS uploads (
+  name TEXT PRIMARY KEY,
+  device_id TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS log_entries (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  code TEXT NOT NULL,
+  type TEXT NOT NULL,
+  content TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+`;
+
+// Letters and digits that cannot be mistaken for one another when typed.
+const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
+const LOG_ENTRIES_KEPT = 10000;
+
+function hashToken(token) {
+  return crypto.createHash('sha256').update(token, 'utf8').digest('hex');
+}
+
+function newLoginCode() {
+  const bytes = crypto.randomBytes(8);
+  return Array.from(bytes, (b) => CODE_ALPHABET[b % CODE_ALPHABET.length]).join('');
+}
+
+function now() {
+  return new Date().toISOString();
+}
+
+class Store {
+  constructor(dataDir) {
+    this.db = new Database(path.join(dataDir, 'devserver.sqlite'));
+    this.db.pragma('journal_mode = WAL');
+    this.db.pragma('foreign_keys = ON');
+    this.db.exec(SCHEMA);
+  }
+
+  close() {
+    if (this.db.open) this.db.close();
+  }
+
+  // Accounts --------------------------------------------------------------
+
+  createAccount(name, status = 3) {
+    const info = this.db.prepare('INSERT INTO accounts (name, status) VALUES (?, ?)').run(name, status);
+    return this.account(Number(info.lastInsertRowid));
+  }
+
+  account(accountId) {
+    return this.db.prepare('SELECT account_id AS accountId, name, status FROM accounts WHERE account_id = ?')
+      .get(accountId) || null;
+  }
+
+  accounts() {
+    return this.db.prepare('SELECT account_id AS accountId, name, status FROM accounts ORDER BY account_id').all();
+  }
+
+  giveTheme(accountId, themeId) {
+    this.db.prepare('INSERT OR IGNORE INTO account_themes (account_id, theme_id) VALUES (?, ?)').run(accountId, themeId);
+  }
+
+  ownedThemeIds(accountId) {
+    return this.db.prepare('SELECT theme_id FROM account_themes WHERE account_id = ? ORDER BY theme_id')
+      .pluck().all(accountId);
+  }
+
+  // Packs and devices ------------------------------------------------------
+
+  createPack(accountId, packId = crypto.randomUUID()) {
+    this.db.prepare('INSERT INTO packs (pack_id, account_id) VALUES (?, ?)').run(packId, accountId);
+    return this.pack(packId);
+  }
+
+  pack(packId) {
+    return this.db.prepare(
+      'SELECT pack_id AS packId, account_id AS accountId, current_theme_id AS currentThemeId FROM packs WHERE pack_id = ?',
+    ).get(packId) || null;
+  }
+
+  setCurrentTheme(packId, themeId) {
+    this.db.prepare('UPDATE packs SET current_theme_id = ? WHERE pack_id = ?').run(themeId, packId);
+  }
+
+  createDevice(packId, name) {
+    const deviceId = crypto.randomUUID();
+    this.db.prepare('INSERT INTO devices (device_id, pack_id, name, login_code) VALUES (?, ?, ?, ?)')
+      .run(deviceId, packId, name, this.unusedLoginCode());
+    return this.device(deviceId);
+  }
+
+  unusedLoginCode() {
+    const taken = this.db.prepare('SELECT 1 FROM devices WHERE login_code = ?');
+    for (;;) {
+      const code = newLoginCode();
+      if (!taken.get(code)) return code;
+    }
+  }
+
+  // A new code replaces the old one, which stops working at once.
+  renewLoginCode(deviceId) {
+    this.db.prepare('UPDATE devices SET login_code = ? WHERE device_id = ?').run(this.unusedLoginCode(), deviceId);
+    return this.device(deviceId);
+  }
+
+  setLoginCode(deviceId, code) {
+    this.db.prepare('UPDATE devices SET login_code = ? WHERE device_id = ?').run(code, deviceId);
+  }
+
+  device(deviceId) {
+    return this.db.prepare(`
+      SELECT d.device_id AS deviceId, d.pack_id AS packId, d.name, d.type, d.status, d.login_code AS loginCode,
+             p.account_id AS accountId
+      FROM devices d JOIN packs p ON p.pack_id = d.pack_id WHERE d.device_id = ?`).get(deviceId) || null;
+  }
+
+  deviceByLoginCode(code) {
+    const id = this.db.prepare('SELECT device_id FROM devices WHERE login_code = ?').pluck().get(code);
+    return id ? this.device(id) : null;
+  }
+
+  devices() {
+    return this.db.prepare('SELECT device_id FROM devices ORDER BY rowid').pluck().all().map((id) => this.device(id));
+  }
+
+  setDeviceStatus(deviceId, status) {
+    this.db.prepare('UPDATE devices SET status = ? WHERE device_id = ?').run(status, deviceId);
+  }
+
+  setDeviceType(deviceId, type) {
+    this.db.prepare('UPDATE devices SET type = ? WHERE device_id = ?').run(type, deviceId);
+  }
+
+  // Tokens -------------------------------------------------------------------
+
+  // One login per device: a new token ends the device's earlier login.
+  issueToken(deviceId) {
+    const token = crypto.randomBytes(32).toString('base64url');
+    this.db.transaction(() => {
+      this.revokeTokens(deviceId);
+      this.db.prepare('INSERT INTO tokens (token_hash, device_id) VALUES (?, ?)').run(hashToken(token), deviceId);
+    })();
+    return token;
+  }
+
+  deviceByToken(token) {
+    if (!token) return null;
+    const id = this.db.prepare('SELECT device_id FROM tokens WHERE token_hash = ?').pluck().get(hashToken(token));
+    return id ? this.device(id) : null;
+  }
+
+  revokeTokens(deviceId) {
+    this.db.prepare('DELETE FROM tokens WHERE device_id = ?').run(deviceId);
+  }
+
+  // Theme versions and packages ------------------------------------------------
+
+  packageId(themeId, version, fileName) {
+    this.db.prepare('INSERT OR IGNORE INTO package_ids (theme_id, version, file_name) VALUES (?, ?, ?)')
+      .run(themeId, version, fileName);
+    return this.db.prepare('SELECT package_id FROM package_ids WHERE theme_id = ? AND version = ? AND file_name = ?')
+      .pluck().get(themeId, version, fileName);
+  }
+
+  addPublishedVersion({ themeId, version, status, packages }) {
+    this.db.prepare('INSERT INTO published_versions (theme_id, version, status, created_at, packages) VALUES (?, ?, ?, ?, ?)')
+      .run(themeId, version, status, now(), JSON.stringify(packages));
+  }
+
+  publishedVersions() {
+    return this.db.prepare('SELECT theme_id AS themeId, version, status, created_at AS createdAt, packages FROM published_versions ORDER BY rowid')
+      .all().map((row) => ({ ...row, packages: JSON.parse(row.packages) }));
+  }
+
+  // Uploads and log entries ------------------------------------------------------
+
+  addUpload(name, deviceId, size) {
+    this.db.prepare('INSERT INTO uploads (name, device_id, size, created_at) VALUES (?, ?, ?, ?)').run(name, deviceId, size, now());
+  }
+
+  upload(name) {
+    return this.db.prepare('SELECT name, device_id AS deviceId, size FROM uploads WHERE name = ?').get(name) || null;
+  }
+
+  addLogEntry(code, type, content) {
+    this.db.prepare('INSERT INTO log_entries (code, type, content, created_at) VALUES (?, ?, ?, ?)').run(code, type, content, now());
+    this.db.prepare('DELETE FROM log_entries WHERE id <= (SELECT MAX(id) FROM log_entries) - ?').run(LOG_ENTRIES_KEPT);
+  }
+
+  logEntries(limit = 100) {
+    return this.db.prepare('SELECT id, code, type, content, created_at AS createdAt FROM log_entries ORDER BY id DESC LIMIT ?').all(limit);
+  }
+
+  // Settings and reset ------------------------------------------------------------
+
+  setting(key) {
+    return this.db.prepare('SELECT value FROM settings WHERE key = ?').pluck().get(key) ?? null;
+  }
+
+  setSetting(key, value) {
+    this.db.prepare('INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value')
+      .run(key, value);
+  }
+
+  clear() {
+    this.db.transaction(() => {
+      for (const table of ['tokens', 'devices', 'account_themes', 'packs', 'accounts', 'package_ids',
+        'published_versions', 'uploads', 'log_entries', 'settings']) {
+        this.db.prepare(`DELETE FROM ${table}`).run();
+      }
+    })();
+  }
+}
+
+module.exports = { Store, hashToken };
