@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Key.h"
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pagelift {
+
+// A press, release or move of a mouse button or a finger, in screen pixels
+// with the origin at the top-left. The mouse is pointer 0; fingers count up
+// from 1.
+struct PointerEvent {
+    enum class Type { Down, Up, Move };
+    Type type = Type::Move;
+    int pointer = 0;
+    glm::vec2 position { 0.0f };
+};
+
+// The input of one frame: pointer events in order, keys that went down or up
+// this frame, keys held, and the text typed. The window fills it while
+// polling; tests fill it through the same calls, so both take one path.
+class Input {
+public:
+    // The process's input; Reset gives each test a fresh one.
+    static Input& Instance();
+    static void Reset();
+
+    // Starts a new frame: forgets this frame's events, keeps held keys.
+    void BeginFrame();
+
+    void PushPointer(PointerEvent event);
+    void PushKey(Key key, bool down);
+    void PushText(std::string utf8);
+
+    const std::vector<PointerEvent>& PointerEvents() const { return pointer_; }
+    const std::string& Text() const { return text_; }
+    bool GetKeyDown(Key key) const { return pressed_[Index(key)]; }
+    bool GetKeyUp(Key key) const { return released_[Index(key)]; }
+    bool GetKey(Key key) const { return held_[Index(key)]; }
+    // Keys that went down this frame, in order, repeats included.
+    const std::vector<Key>& KeysPressed() const { return keyOrder_; }
+    glm::vec2 PointerPosition() const { return pointerPosition_; }
+
+private:
+    static constexpr std::size_t Keys = std::size_t(Key::Count);
+    static std::size_t Index(Key key) { return std::size_t(key); }
+
+    std::vector<PointerEvent> pointer_;
+    std::string text_;
+    std::array<bool, Keys> pressed_ {};
+    std::array<bool, Keys> released_ {};
+    std::array<bool, Keys> held_ {};
+    std::vector<Key> keyOrder_;
+    glm::vec2 pointerPosition_ { 0.0f };
+};
+
+} // namespace pagelift
