@@ -4,8 +4,8 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const express = require('express');
-const multer = require('multer');
 const { send, bearerToken, requireDevice, baseUrlOf } = require('./http');
+const { textureForm } = require('./textureForm');
 
 // Texture uploads and the files the app and the big screen fetch: uploaded
 // textures, theme package files and theme thumbnails. Files are found through
@@ -29,19 +29,15 @@ function createFileRoutes({ store, library, dataDir, publicUrl, uploadLimit = DE
   const uploadsDir = path.join(dataDir, 'uploads');
   fs.mkdirSync(uploadsDir, { recursive: true });
   const auth = requireDevice(store);
-  const textureForm = multer({
-    storage: multer.memoryStorage(),
-    limits: { fileSize: uploadLimit, files: 1, fields: 10, parts: 11 },
-  }).any();
 
   // One JPEG part, whatever its field and file name (the app sends an empty
   // field name and ".dat"); it is stored under a generated name.
-  router.post('/api/file/geturl', auth, textureForm, (req, res) => {
+  router.post('/api/file/geturl', auth, textureForm(uploadLimit), (req, res) => {
     if (req.device.status === 'disabled') {
       send(res, 403, 'device is disabled');
       return;
     }
-    const file = (req.files || [])[0];
+    const file = req.upload;
     if (!file || !isJpeg(file.buffer)) {
       send(res, 400, 'expected one JPEG file');
       return;
