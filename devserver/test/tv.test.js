@@ -1,0 +1,55 @@
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+const { startServer, login, joined, nextEvent, upload } = require('./support');
+
+function chromiumOnPath() {
+  try {
+    return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim() || null;
+  } catch {
+    return null;
+  }
+}
+
+const executablePath = chromiumOnPath();
+const SCREENSHOT = path.join(process.env.PAGELIFT_SCREENSHOT_DIR || os.tmpdir(), 'pagelift-big-screen.png');
+
+test('the big-screen page shows hand-overs newest first and answers each device', { skip: !executablePath && 'chromium is not installed' }, async (t) => {
+  const srv = await startServer();
+  t.after(() => srv.close());
+  const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 1000, height: 600 } });
+
+  const room = srv.demo.packId;
+  await page.goto(`${srv.base}/tv?room=${encodeURIComponent(room)}&delay=50&time=7`);
+  await page.waitForSelector('#status.connected');
+
+  const device = await login(srv.base, srv.demo.loginCode);
+  const socket = srv.connect();
+  await joined(socket, room);
+
+  const handOver = async (model, picture) => {
+    const { url } = (await upload(srv.base, device.token, fs.readFileSync(path.join(__dirname, 'fixtures', picture)))).json.data;
+    const answer = nextEvent(socket, 'ResponseReceiveTexture', 5000);
+    socket.emit('SetTexture', JSON.stringify({
+      base64: url, fileName: model, DeviceId: device.deviceId, DeviceName: device.name, roomName: room,
+    }));
+    return JSON.parse(await answer);
+  };
+
+  assert.deepStrictEqual(await handOver('Turtle', 'turtle.jpg'), { ToDeviceId: device.deviceId, Time: 7 });
+  assert.deepStrictEqual(await handOver('Fish', 'fish.jpg'), { ToDeviceId: device.deviceId, Time: 7 });
+
+  const cards = await page.$$eval('.texture', (nodes) => nodes.map((n) => [n.querySelector('.model').textContent, n.querySelector('.device').textContent]));
+  assert.deepStrictEqual(cards, [['Fish', 'Demo tablet'], ['Turtle', 'Demo tablet']]);
+  await page.waitForFunction(() => [...document.images].every((img) => img.complete && img.naturalWidth === 512));
+  await page.screenshot({ path: SCREENSHOT });
+  t.diagnostic(`screenshot: ${SCREENSHOT}`);
+});
