@@ -30,6 +30,13 @@ public:
     const Image& Pixels() const { return pixels_; }
     void SetPixels(Image pixels);
     void SetPixel(int x, int y, Rgba8 colour);
+    // Edits the pixels in place; the texture is uploaded again before its
+    // next use.
+    Image& EditPixels()
+    {
+        ++revision_;
+        return pixels_;
+    }
 
     std::uint64_t Revision() const { return revision_; }
 

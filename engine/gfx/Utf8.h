@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pagelift {
+
+// UTF-8 text read one code point at a time. A malformed sequence reads as
+// U+FFFD and moves on by one byte, so any bytes are safe to show.
+class Utf8 {
+public:
+    static constexpr char32_t Replacement = 0xFFFD;
+
+    // The code point at `offset`, and the offset after it in `next`.
+    static char32_t Decode(std::string_view text, std::size_t offset, std::size_t& next);
+    static void Append(std::string& text, char32_t codepoint);
+    // The offset of the code point before `offset` (0 at the start).
+    static std::size_t Previous(std::string_view text, std::size_t offset);
+    static std::size_t Length(std::string_view text);
+};
+
+} // namespace pagelift
