@@ -34,6 +34,9 @@ function parseArgs(argv) {
 }
 
 function main() {
+  // A reader that went away (a script that read the first line and closed its
+  // end) must not take the server down with it.
+  process.stdout.on('error', () => {});
   const args = parseArgs(process.argv.slice(2));
   const dataDir = args.data || fs.mkdtempSync(path.join(os.tmpdir(), 'pagelift-devserver-'));
   const { server, parts } = createDevServer({
