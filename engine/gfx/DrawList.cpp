@@ -43,24 +43,22 @@ DrawList::ClipRect DrawList::CurrentClip() const
     return clips_.empty() ? ClipRect {-Unbounded, -Unbounded, Unbounded, Unbounded} : clips_.back();
 }
 
-DrawList::Command& DrawList::CommandFor(const Texture* texture, ClipRect clip, bool alphaMask)
+DrawList::Command& DrawList::CommandFor(const Texture* texture, ClipRect clip)
 {
     // Consecutive draws with the same state share one command, so a panel of
     // plain widgets costs a handful of draw calls.
-    if (commands_.empty() || commands_.back().texture != texture || commands_.back().alphaMask != alphaMask
-        || !SameClip(commands_.back().clip, clip)) {
-        commands_.push_back({texture, clip, std::uint32_t(indices_.size()), 0, alphaMask});
-    }
+    if (commands_.empty() || commands_.back().texture != texture || !SameClip(commands_.back().clip, clip))
+        commands_.push_back({texture, clip, std::uint32_t(indices_.size()), 0});
     return commands_.back();
 }
 
 void DrawList::AddQuad(const glm::vec2 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, Rgba8 colour,
-    const Texture* texture, bool alphaMask)
+    const Texture* texture)
 {
     const ClipRect clip = CurrentClip();
     if (clip.x1 <= clip.x0 || clip.y1 <= clip.y0)
         return;
-    Command& command = CommandFor(texture, clip, alphaMask);
+    Command& command = CommandFor(texture, clip);
     const auto base = std::uint32_t(vertices_.size());
     vertices_.push_back({corners[0], {uvMin.x, uvMin.y}, colour});
     vertices_.push_back({corners[1], {uvMax.x, uvMin.y}, colour});
@@ -74,7 +72,7 @@ void DrawList::AddQuad(const glm::vec2 corners[4], glm::vec2 uvMin, glm::vec2 uv
 void DrawList::AddTriangles(const Vertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
     std::size_t indexCount, const Texture* texture, ClipRect clip)
 {
-    Command& command = CommandFor(texture, clip, false);
+    Command& command = CommandFor(texture, clip);
     const auto base = std::uint32_t(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     for (std::size_t i = 0; i < indexCount; ++i)

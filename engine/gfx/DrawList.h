@@ -31,8 +31,6 @@ public:
         ClipRect clip {};
         std::uint32_t firstIndex = 0;
         std::uint32_t indexCount = 0;
-        // Set for glyph runs: the texture's red channel is coverage.
-        bool alphaMask = false;
     };
 
     void Clear();
@@ -46,7 +44,7 @@ public:
     // A quad with corners in order top-left, top-right, bottom-right,
     // bottom-left and texture coordinates spanning uvMin to uvMax.
     void AddQuad(const glm::vec2 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, Rgba8 colour,
-        const Texture* texture, bool alphaMask = false);
+        const Texture* texture);
 
     // Raw triangles (the overlay's own vertex data); indices are relative to
     // the first vertex added here.
@@ -58,7 +56,7 @@ public:
     const std::vector<Command>& Commands() const { return commands_; }
 
 private:
-    Command& CommandFor(const Texture* texture, ClipRect clip, bool alphaMask);
+    Command& CommandFor(const Texture* texture, ClipRect clip);
 
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;

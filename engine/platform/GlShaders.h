@@ -3,8 +3,8 @@
 // The GLSL ES 3.00 sources of the GL ES backend's two programs.
 namespace pagelift::glsl {
 
-// Screen-space triangles: position in pixels, a colour per vertex, a texture
-// that is either multiplied in or, for glyphs, read as coverage.
+// Screen-space triangles: position in pixels, a colour per vertex multiplied
+// with a texture (glyphs are white with their coverage in alpha).
 inline constexpr const char* OverlayVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -24,11 +24,9 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColour;
 uniform sampler2D uTexture;
-uniform bool uAlphaMask;
 out vec4 fragColour;
 void main() {
-    vec4 texel = texture(uTexture, vUv);
-    fragColour = uAlphaMask ? vec4(vColour.rgb, vColour.a * texel.r) : vColour * texel;
+    fragColour = vColour * texture(uTexture, vUv);
 }
 )";
 

@@ -23,7 +23,7 @@ constexpr const char* Tag = "GlesRenderer";
 
 struct OverlayProgram {
     GLuint id = 0;
-    GLint projection = -1, texture = -1, alphaMask = -1;
+    GLint projection = -1, texture = -1;
 };
 
 struct MeshProgram {
@@ -78,7 +78,6 @@ bool GlesRenderer::State::Build()
         return false;
     overlay.projection = glGetUniformLocation(overlay.id, "uProjection");
     overlay.texture = glGetUniformLocation(overlay.id, "uTexture");
-    overlay.alphaMask = glGetUniformLocation(overlay.id, "uAlphaMask");
     mesh.modelViewProjection = glGetUniformLocation(mesh.id, "uModelViewProjection");
     mesh.skinned = glGetUniformLocation(mesh.id, "uSkinned");
     mesh.mainTex = glGetUniformLocation(mesh.id, "uMainTex");
@@ -157,7 +156,6 @@ void GlesRenderer::State::Overlay(const DrawList& list)
         list.Indices().data(), GL_STREAM_DRAW);
     for (const DrawList::Command& command : list.Commands()) {
         glBindTexture(GL_TEXTURE_2D, TextureName(command.texture));
-        glUniform1i(overlay.alphaMask, command.alphaMask ? 1 : 0);
         Scissor(command.clip);
         glDrawElements(GL_TRIANGLES, GLsizei(command.indexCount), GL_UNSIGNED_INT,
             reinterpret_cast<void*>(std::uintptr_t(command.firstIndex) * sizeof(std::uint32_t)));
