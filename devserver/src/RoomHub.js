@@ -63,10 +63,18 @@ class RoomHub {
 
   onConnection(socket) {
     const isTv = (socket.handshake.auth || {}).role === TV_ROLE;
+    // A payload that breaks a handler costs that event only, never the server.
     const on = (event, handler) => socket.on(event, (arg) => {
       const payload = parsePayload(arg);
-      if (!payload) this.log(`socket: ${event} without a JSON object payload`);
-      else handler(payload);
+      if (!payload) {
+        this.log(`socket: ${event} without a JSON object payload`);
+        return;
+      }
+      try {
+        handler(payload);
+      } catch (err) {
+        this.log(`socket: ${event} failed: ${err.message}`);
+      }
     });
     on('JoinRoom', (p) => this.join(socket, p, isTv));
     on('LeaveRoom', (p) => this.leave(socket, p));

@@ -98,6 +98,18 @@ test('rooms', async (t) => {
     await silent;
   });
 
+  await t.test('payloads of the wrong shape are dropped and the server goes on', async () => {
+    const junk = [undefined, 42, '[]', '"text"', '{"roomName":{"a":1}}', JSON.stringify({ roomName: room, DeviceId: [1], base64: 7 })];
+    for (const event of ['JoinRoom', 'LeaveRoom', 'NotifyChangeTheme', 'SetTexture', 'ResponseReceiveTexture']) {
+      for (const payload of junk) {
+        deviceA.emit(event, payload);
+        tv.emit(event, payload);
+      }
+    }
+    const late = srv.connect();
+    await joined(late, room);
+  });
+
   await t.test('unknown rooms cannot be joined', async () => {
     const lonely = srv.connect();
     const silent = noEvent(lonely, 'NotifyRoom');
