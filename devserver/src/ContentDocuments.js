@@ -65,4 +65,4 @@ function accountContent(baseUrl, account, themes) {
   };
 }
 
-module.exports = { deviceRecord, themeRecord, accountContent, packageUrl };
+module.exports = { deviceRecord, themeRecord, accountContent };

@@ -136,6 +136,18 @@ test('texture uploads', async (t) => {
     assert.notStrictEqual((await upload(base, token)).json.data.url, url);
   });
 
+  await t.test('the file part may have an empty field name or none at all', async () => {
+    for (const disposition of ['form-data; name=""; filename=".dat"', 'form-data; filename=".dat"']) {
+      const body = Buffer.concat([
+        Buffer.from(`--B0\r\nContent-Disposition: ${disposition}\r\nContent-Type: application/octet-stream\r\n\r\n`),
+        JPEG,
+        Buffer.from('\r\n--B0--\r\n'),
+      ]);
+      const res = await call(base, '/api/file/geturl', { token, body, headers: { 'Content-Type': 'multipart/form-data; boundary=B0' } });
+      assert.strictEqual(res.status, 200, disposition);
+    }
+  });
+
   await t.test('refused: not a JPEG, too large, no file, disabled device', async () => {
     assert.strictEqual((await upload(base, token, Buffer.from('GIF89a not a jpeg'))).status, 400);
     assert.strictEqual((await upload(base, token, Buffer.concat([JPEG, Buffer.alloc(8192)]))).status, 413);
