@@ -17,8 +17,13 @@
   const socket = io({ path: '/socket.io/', auth: { role: 'tv' } });
 
   // Joined on every connection, so a restarted server gets the screen back.
+  // The server answers a join with "NotifyRoom"; an unknown room gets none.
   socket.on('connect', () => {
     socket.emit('JoinRoom', JSON.stringify({ roomName: room, deviceName: 'TV Application' }));
+    status.textContent = room ? 'joining the room…' : 'no room given (add ?room=<pack id>)';
+    status.className = '';
+  });
+  socket.on('NotifyRoom', () => {
     status.textContent = 'connected';
     status.className = 'connected';
   });

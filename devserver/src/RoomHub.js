@@ -62,7 +62,9 @@ class RoomHub {
   }
 
   onConnection(socket) {
-    const isTv = (socket.handshake.auth || {}).role === TV_ROLE;
+    // A big screen says so in its handshake: auth {role: "tv"}, or the query
+    // role=tv for clients that cannot send auth data.
+    const isTv = (socket.handshake.auth || {}).role === TV_ROLE || socket.handshake.query.role === TV_ROLE;
     // A payload that breaks a handler costs that event only, never the server.
     const on = (event, handler) => socket.on(event, (arg) => {
       const payload = parsePayload(arg);

@@ -3,7 +3,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const WebSocket = require('ws');
-const { startServer, call, admin, newDevice, nextEvent, noEvent, joined, upload } = require('./support');
+const { startServer, call, admin, login, newDevice, nextEvent, noEvent, joined, upload } = require('./support');
 
 test('rooms', async (t) => {
   const srv = await startServer();
@@ -119,7 +119,7 @@ test('rooms', async (t) => {
 });
 
 // Engine.IO revision 3 clients (the older Socket.IO protocol) are served too.
-test('an Engine.IO 3 client over WebSocket can join and hear its room', async (t) => {
+test('raw WebSocket clients: Engine.IO 3, and a big screen named in the query', async (t) => {
   const srv = await startServer();
   t.after(() => srv.close());
   const room = srv.demo.packId;
@@ -139,6 +139,22 @@ test('an Engine.IO 3 client over WebSocket can join and hear its room', async (t
   await frame((f) => f === '40');
   ws.send(`42${JSON.stringify(['JoinRoom', JSON.stringify({ roomName: room, deviceName: 'old' })])}`);
   await frame((f) => f.startsWith('42["NotifyRoom"'));
+
+  // A big screen may name its role in the query, as clients without handshake auth do.
+  const device = await login(srv.base, srv.demo.loginCode);
+  const phone = srv.connect();
+  await joined(phone, room);
+  const screen = new WebSocket(`${srv.base.replace('http', 'ws')}/socket.io/?EIO=4&transport=websocket&role=tv`);
+  t.after(() => screen.close());
+  screen.on('message', (data) => {
+    const text = data.toString();
+    if (text.startsWith('0{')) screen.send('40');
+    if (text.startsWith('40')) screen.send(`42${JSON.stringify(['JoinRoom', JSON.stringify({ roomName: room, deviceName: 'tv' })])}`);
+    if (text.startsWith('42["NotifyRoom"')) {
+      screen.send(`42${JSON.stringify(['ResponseReceiveTexture', JSON.stringify({ ToDeviceId: device.deviceId, Time: 3 })])}`);
+    }
+  });
+  assert.deepStrictEqual(JSON.parse(await nextEvent(phone, 'ResponseReceiveTexture')), { ToDeviceId: device.deviceId, Time: 3 });
   await admin(srv.base, 'POST', `/devices/${srv.demo.deviceId}/disable`);
   const event = await frame((f) => f.startsWith('42["DisableDevice"'));
   assert.deepStrictEqual(JSON.parse(event.slice(2)), ['DisableDevice', { DeviceId: srv.demo.deviceId }]);
