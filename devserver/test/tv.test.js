@@ -2,12 +2,13 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
+const readline = require('node:readline');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-const { startServer, login, joined, nextEvent, upload } = require('./support');
+const { startServer, login, joined, nextEvent, upload, tempDir } = require('./support');
 
 function chromiumOnPath() {
   try {
@@ -52,4 +53,28 @@ test('the big-screen page shows hand-overs newest first and answers each device'
   await page.waitForFunction(() => [...document.images].every((img) => img.complete && img.naturalWidth === 512));
   await page.screenshot({ path: SCREENSHOT });
   t.diagnostic(`screenshot: ${SCREENSHOT}`);
+});
+
+test('the command-line big screen answers hand-overs and keeps the textures', async (t) => {
+  const srv = await startServer();
+  t.after(() => srv.close());
+  const room = srv.demo.packId;
+  const saveDir = tempDir();
+  const bot = spawn(process.execPath, [path.join(__dirname, '..', 'bin', 'big-screen.js'),
+    '--url', srv.base, '--room', room, '--delay', '0', '--time', '4', '--save', saveDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  t.after(() => bot.kill('SIGTERM'));
+  const lines = readline.createInterface({ input: bot.stdout })[Symbol.asyncIterator]();
+  assert.strictEqual((await lines.next()).value, `big screen in room ${room}`);
+
+  const device = await login(srv.base, srv.demo.loginCode);
+  const socket = srv.connect();
+  await joined(socket, room);
+  const jpeg = fs.readFileSync(path.join(__dirname, 'fixtures', 'turtle.jpg'));
+  const { url } = (await upload(srv.base, device.token, jpeg)).json.data;
+  const answer = nextEvent(socket, 'ResponseReceiveTexture', 5000);
+  socket.emit('SetTexture', JSON.stringify({ base64: url, fileName: 'Turtle', DeviceId: device.deviceId, DeviceName: device.name, roomName: room }));
+
+  assert.strictEqual((await lines.next()).value, `big screen received Turtle from Demo tablet ${url}`);
+  assert.deepStrictEqual(JSON.parse(await answer), { ToDeviceId: device.deviceId, Time: 4 });
+  assert.deepStrictEqual(fs.readFileSync(path.join(saveDir, '1-Turtle.jpg')), jpeg);
 });
