@@ -1,0 +1,95 @@
+#include "io/SettingsStore.h"
+
+#include "LogCapture.h"
+#include "SettingsTestFiles.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace pagelift {
+namespace {
+
+std::vector<std::filesystem::path> BrokenCopies(const std::filesystem::path& dir)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("settings.db.broken-"))
+            found.push_back(entry.path());
+    return found;
+}
+
+// A damaged store file is logged and moved aside with its bytes intact, and
+// the app goes on with an empty store that works and persists.
+TEST(SettingsRecoveryTest, DamagedFileIsMovedAsideAndReplacedByAnEmptyStore)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string header("SQLite format 3\0", 16);
+    const std::vector<Case> cases = {
+        { "garbage", std::string(5000, 'x') },
+        { "truncated database", header + std::string(84, '\xff') },
+        { "header then zeros", header + std::string(4096, '\0') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::path path = dir.Path() / "settings.db";
+        test::WriteWholeFile(path, c.bytes);
+        test::LogCapture log;
+        {
+            SettingsStore store(path, nullptr);
+            EXPECT_TRUE(store.IsPersistent());
+            EXPECT_FALSE(store.HasKey("anything"));
+            EXPECT_TRUE(store.SetInt("after", 5));
+        }
+        EXPECT_GE(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(path.string()));
+        auto broken = BrokenCopies(dir.Path());
+        ASSERT_EQ(broken.size(), 1u);
+        EXPECT_EQ(test::ReadWholeFile(broken[0]), c.bytes);
+        EXPECT_EQ(SettingsStore(path, nullptr).GetInt("after"), 5);
+    }
+}
+
+// A database that is sound but holds a different "settings" table is not
+// ours to change in place either.
+TEST(SettingsRecoveryTest, ForeignTableIsMovedAsideToo)
+{
+    test::TempDir dir;
+    std::filesystem::path path = dir.Path() / "settings.db";
+    {
+        SettingsStore store(path, nullptr);
+        store.SetInt("k", 1);
+    }
+    // Renaming a column in the schema text that SQLite keeps in the first
+    // page gives a sound database with a table of another shape.
+    std::string bytes = test::ReadWholeFile(path);
+    auto at = bytes.find("kind INTEGER NOT NULL");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "kinx");
+    test::WriteWholeFile(path, bytes);
+    test::LogCapture log;
+    SettingsStore store(path, nullptr);
+    EXPECT_TRUE(store.SetInt("k", 2));
+    EXPECT_EQ(store.GetInt("k"), 2);
+    EXPECT_EQ(BrokenCopies(dir.Path()).size(), 1u);
+}
+
+TEST(SettingsRecoveryTest, NoUsableFileFallsBackToMemoryWithoutTouchingWhatIsThere)
+{
+    test::TempDir dir;
+    std::filesystem::path path = dir.Path() / "settings.db";
+    std::filesystem::create_directory(path);
+    test::LogCapture log;
+    SettingsStore store(path, nullptr);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_TRUE(store.SetString("k", "v"));
+    EXPECT_EQ(store.GetString("k"), "v");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(log.Contains("in memory"));
+}
+
+} // namespace
+} // namespace pagelift
