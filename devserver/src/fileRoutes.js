@@ -53,7 +53,7 @@ function createFileRoutes({ store, library, dataDir, publicUrl, uploadLimit = DE
       send(res, 404, 'not found');
       return;
     }
-    res.sendFile(path.join(uploadsDir, req.params.name), { headers: { 'Content-Type': 'image/jpeg' } });
+    res.sendFile(path.join(uploadsDir, req.params.name), { headers: { 'Content-Type': 'image/jpeg', 'X-Content-Type-Options': 'nosniff' } });
   });
 
   router.get('/files/themes/:themeId/thumbnail', (req, res) => {
