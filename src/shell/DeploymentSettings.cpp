@@ -1,0 +1,90 @@
+#include "DeploymentSettings.h"
+
+#include "core/Application.h"
+#include "core/Log.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace pagelift {
+
+namespace {
+
+std::optional<DeploymentSettings> current;
+
+std::string WithoutTrailingSlash(std::string url)
+{
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
+
+void ReadFile(const std::filesystem::path& file, DeploymentSettings& settings)
+{
+    std::ifstream in(file);
+    if (!in)
+        return;
+    try {
+        nlohmann::json document = nlohmann::json::parse(in);
+        settings.restUrl = document.value("restUrl", settings.restUrl);
+        settings.socketUrl = document.value("socketUrl", settings.socketUrl);
+        settings.logUrl = document.value("logUrl", settings.logUrl);
+    } catch (const nlohmann::json::exception& error) {
+        Log::Error("DeploymentSettings", "ignoring unreadable " + file.string() + ": " + error.what());
+    }
+}
+
+void ReadEnvironment(const char* name, std::string& value)
+{
+    if (const char* text = std::getenv(name); text && *text)
+        value = text;
+}
+
+} // namespace
+
+DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& dataFolder)
+{
+    DeploymentSettings settings;
+    settings.restUrl = DefaultRestUrl;
+    const char* configPath = std::getenv("PAGELIFT_CONFIG");
+    ReadFile(configPath && *configPath ? std::filesystem::path(configPath) : dataFolder / "pagelift.json", settings);
+    ReadEnvironment("PAGELIFT_REST_URL", settings.restUrl);
+    ReadEnvironment("PAGELIFT_SOCKET_URL", settings.socketUrl);
+    ReadEnvironment("PAGELIFT_LOG_URL", settings.logUrl);
+    settings.restUrl = WithoutTrailingSlash(settings.restUrl);
+    // The socket and log servers default to the REST host.
+    if (settings.socketUrl.empty())
+        settings.socketUrl = settings.restUrl + "/socket.io/";
+    if (settings.logUrl.empty())
+        settings.logUrl = settings.restUrl;
+    settings.logUrl = WithoutTrailingSlash(settings.logUrl);
+    return settings;
+}
+
+const DeploymentSettings& DeploymentSettings::Current()
+{
+    if (!current)
+        current = Load(Application::PersistentDataPath());
+    return *current;
+}
+
+void DeploymentSettings::Override(std::optional<std::string> restUrl, std::optional<std::string> socketUrl,
+    std::optional<std::string> logUrl)
+{
+    DeploymentSettings settings = Current();
+    if (restUrl)
+        settings.restUrl = WithoutTrailingSlash(*restUrl);
+    if (socketUrl)
+        settings.socketUrl = *socketUrl;
+    if (logUrl)
+        settings.logUrl = WithoutTrailingSlash(*logUrl);
+    current = settings;
+}
+
+void DeploymentSettings::Reset()
+{
+    current.reset();
+}
+
+} // namespace pagelift

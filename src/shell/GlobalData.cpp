@@ -1,0 +1,88 @@
+#include "GlobalData.h"
+
+#include "SceneNameEnum.h"
+#include "SceneRouter.h"
+#include "io/SettingsStore.h"
+
+namespace pagelift {
+
+namespace {
+
+std::unique_ptr<GlobalData>& Slot()
+{
+    static std::unique_ptr<GlobalData> instance;
+    return instance;
+}
+
+// The store of the login, with the token kept as a secret.
+SettingsStore& LoginStore()
+{
+    SettingsStore& store = SettingsStore::Shared();
+    if (!store.IsSecret(GlobalData::Pref_UserToken_string))
+        store.MarkSecret(GlobalData::Pref_UserToken_string);
+    return store;
+}
+
+// Clearing writes the empty string, and only under a key that exists.
+void ClearStored(const char* key)
+{
+    SettingsStore& store = LoginStore();
+    if (store.HasKey(key))
+        store.SetString(key, "");
+}
+
+} // namespace
+
+GlobalData& GlobalData::Instance()
+{
+    if (!Slot())
+        Slot().reset(new GlobalData());
+    return *Slot();
+}
+
+void GlobalData::Reset()
+{
+    Slot().reset();
+}
+
+const std::string& GlobalData::UserToken()
+{
+    static const std::string empty;
+    if (!userToken.empty())
+        return userToken;
+    SettingsStore& store = LoginStore();
+    if (store.HasKey(Pref_UserToken_string)) {
+        userToken = store.GetString(Pref_UserToken_string, "");
+        return userToken;
+    }
+    const auto login = SceneNameEnum::Name(SceneName::Login);
+    if (!SceneRouter::IsActive(login))
+        SceneRouter::Load(login);
+    return empty;
+}
+
+const std::string& GlobalData::Stored(std::string& cache, const char* key)
+{
+    SettingsStore& store = LoginStore();
+    if (cache.empty() && store.HasKey(key))
+        cache = store.GetString(key, "");
+    return cache;
+}
+
+void GlobalData::ResetGlobalData()
+{
+    userToken.clear();
+    ClearStored(Pref_UserToken_string);
+    userInfo.reset();
+    userContentDic.reset();
+    devicePackId.clear();
+    ClearStored(Pref_DevicePackId_string);
+    currentTheme.reset();
+    userContent.clear();
+    deviceId.clear();
+    ClearStored(Pref_DeviceId_string);
+    deviceName.clear();
+    ClearStored(Pref_DeviceName_string);
+}
+
+} // namespace pagelift

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Application.h"
+#include "core/Clock.h"
+#include "core/Engine.h"
+#include "io/SettingsStore.h"
+#include "shell/ConfigScript.h"
+#include "shell/DeploymentSettings.h"
+#include "shell/GlobalData.h"
+#include "shell/SceneRouter.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace pagelift::test {
+
+// A fresh world for app-level tests: an engine on a manual clock, a data
+// folder of its own with an empty settings store, and every process-wide
+// object of the app reset. Scene loads are recorded rather than carried out
+// unless a test registers scenes.
+class AppTest : public ::testing::Test {
+protected:
+    AppTest()
+    {
+        Application::SetPersistentDataPath(data.Path());
+        SettingsStore::ResetShared();
+        SceneRouter::SetLoader([this](std::string_view name) { requestedScenes.emplace_back(name); });
+    }
+
+    ~AppTest() override
+    {
+        GlobalData::Reset();
+        ConfigScript::Reset();
+        DeploymentSettings::Reset();
+        SceneRouter::SetLoader({});
+        SettingsStore::ResetShared();
+        Application::Reset();
+    }
+
+    void Step(double dt = 1.0 / 30.0)
+    {
+        clock.Advance(dt);
+        engine.RunFrame();
+    }
+
+    TempDir data;
+    std::vector<std::string> requestedScenes;
+    ManualClock clock;
+    Engine engine { clock };
+};
+
+} // namespace pagelift::test
