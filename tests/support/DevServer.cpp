@@ -1,5 +1,8 @@
 #include "DevServer.h"
 
+#include <cstdlib>
+#include <fstream>
+
 namespace pagelift::test {
 
 std::filesystem::path DevServer::SourceDir()
@@ -8,12 +11,35 @@ std::filesystem::path DevServer::SourceDir()
 }
 
 DevServer::DevServer()
+    : DevServer(Options {})
 {
-    process_ = std::make_unique<NodeProcess>((SourceDir() / "src" / "server.js").string(),
-        std::vector<std::string> { "--port", "0", "--data", data_.Path().string(), "--test-routes" });
+}
+
+DevServer::DevServer(const Options& options)
+{
+    std::vector<std::string> args { "--port", "0", "--data", data_.Path().string(), "--test-routes" };
+    if (!options.themes.empty()) {
+        args.push_back("--themes");
+        args.push_back(options.themes.string());
+    }
+    process_ = std::make_unique<NodeProcess>((SourceDir() / "src" / "server.js").string(), args);
     std::string line = process_->WaitForLine("listening on ");
     baseUrl_ = line.substr(line.find("http://"));
     port_ = std::stoi(baseUrl_.substr(baseUrl_.rfind(':') + 1));
+    std::string code = process_->WaitForLine("demo login code: ");
+    demoCode_ = code.substr(code.rfind(' ') + 1);
+    std::string screen = process_->WaitForLine("demo big screen: ");
+    demoRoom_ = screen.substr(screen.rfind("room=") + 5);
+}
+
+std::string DevServer::AdminKey() const
+{
+    if (const char* key = std::getenv("PAGELIFT_ADMIN_KEY"); key && *key)
+        return key;
+    std::ifstream in(data_.Path() / "admin.key");
+    std::string key;
+    std::getline(in, key);
+    return key;
 }
 
 } // namespace pagelift::test

@@ -13,13 +13,25 @@ namespace pagelift::test {
 // for the length of a test.
 class DevServer {
 public:
+    struct Options {
+        // A folder of theme folders to serve instead of the devserver's fixtures.
+        std::filesystem::path themes;
+    };
+
     DevServer();
+    explicit DevServer(const Options& options);
 
     // "http://127.0.0.1:<port>", without a trailing slash.
     const std::string& BaseUrl() const { return baseUrl_; }
     int Port() const { return port_; }
     const std::filesystem::path& DataDir() const { return data_.Path(); }
     NodeProcess& Process() { return *process_; }
+    // The login code of the demo device the server seeds a fresh data folder with.
+    const std::string& DemoCode() const { return demoCode_; }
+    // The demo device's room (its pack id).
+    const std::string& DemoRoom() const { return demoRoom_; }
+    // The key of the operator API (header X-Admin-Key).
+    std::string AdminKey() const;
 
     // The devserver's source folder (devserver/ of the checkout).
     static std::filesystem::path SourceDir();
@@ -28,6 +40,8 @@ private:
     TempDir data_;
     std::unique_ptr<NodeProcess> process_;
     std::string baseUrl_;
+    std::string demoCode_;
+    std::string demoRoom_;
     int port_ = 0;
 };
 
