@@ -1,0 +1,42 @@
+#include "net/EngineIoTransport.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pagelift {
+
+std::string EngineIoQuery(EngineIoRevision revision, std::string_view transport, std::string_view sid)
+{
+    std::string query = revision == EngineIoRevision::V4 ? "EIO=4" : "EIO=3";
+    query += "&transport=" + std::string(transport);
+    // Revision 3 servers send binary in polling bodies as base64 only when
+    // asked; the other (XHR2) form is not worth a second decoder.
+    if (revision == EngineIoRevision::V3 && transport == "polling")
+        query += "&b64=1";
+    if (!sid.empty())
+        query += "&sid=" + std::string(sid);
+    return query;
+}
+
+TransportFailure FailureFromHttpAnswer(unsigned status, std::string_view body)
+{
+    std::string message = "HTTP " + std::to_string(status);
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object() || !json.contains("code") || !json["code"].is_number_integer())
+        return { SocketIoErrorKind::Internal, body.empty() ? message : message + ": " + std::string(body.substr(0, 200)) };
+    if (json.contains("message") && json["message"].is_string())
+        message += ": " + json["message"].get<std::string>();
+    switch (json["code"].get<int>()) {
+    case 0:
+        return { SocketIoErrorKind::UnknownTransport, message };
+    case 1:
+        return { SocketIoErrorKind::UnknownSid, message };
+    case 2:
+        return { SocketIoErrorKind::BadHandshakeMethod, message };
+    case 3:
+        return { SocketIoErrorKind::BadRequest, message };
+    default:
+        return { SocketIoErrorKind::Custom, message };
+    }
+}
+
+} // namespace pagelift

@@ -1,0 +1,205 @@
+#include "net/SocketIoClient.h"
+
+#include "core/Log.h"
+#include "core/MainThreadQueue.h"
+#include "net/SocketIoConnection.h"
+#include "net/SocketIoSink.h"
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace pagelift {
+
+namespace {
+
+constexpr const char* kTag = "SocketIo";
+constexpr std::chrono::milliseconds kShutdownWait { 100 };
+
+} // namespace
+
+// Lives on the main thread; tasks in the queue hold it, so a task drained
+// after the client is gone finds `alive` false and does nothing.
+struct SocketIoClient::Handlers {
+    bool alive = true;
+    std::map<std::string, std::vector<EventHandler>, std::less<>> events;
+    std::vector<std::function<void()>> connect;
+    std::vector<std::function<void(unsigned)>> reconnect;
+    std::vector<std::function<void(const std::string&)>> disconnect;
+    std::vector<std::function<void(const SocketIoError&)>> error;
+
+    void ReportError(const SocketIoError& failure)
+    {
+        if (error.empty()) {
+            Log::Warning(kTag, std::string(ToString(failure.kind)) + ": " + failure.text);
+            return;
+        }
+        for (const auto& handler : error) {
+            try {
+                handler(failure);
+            } catch (const std::exception& thrown) {
+                Log::Error(kTag, std::string("error handler threw: ") + thrown.what());
+            } catch (...) {
+                Log::Error(kTag, "error handler threw");
+            }
+        }
+    }
+
+    // Runs one handler of `what`, turning an exception into a handler failure.
+    template <typename Call>
+    void Guarded(const std::string& what, Call&& call)
+    {
+        try {
+            call();
+        } catch (const std::exception& thrown) {
+            ReportError({ SocketIoErrorKind::HandlerFailure, what + ": " + thrown.what() });
+        } catch (...) {
+            ReportError({ SocketIoErrorKind::HandlerFailure, what + ": unknown exception" });
+        }
+    }
+};
+
+// The network thread's reports, moved to the main thread.
+class SocketIoClient::Delivery final : public SocketIoSink {
+public:
+    Delivery(MainThreadQueue& queue, std::shared_ptr<Handlers> handlers)
+        : queue_(&queue)
+        , handlers_(std::move(handlers))
+    {
+    }
+
+    // After this nothing more reaches the queue, which may then go away
+    // before the network thread does.
+    void Detach()
+    {
+        std::lock_guard lock(mutex_);
+        queue_ = nullptr;
+    }
+
+    void Connected() override
+    {
+        Post([](Handlers& h) {
+            for (auto handler : h.connect)
+                h.Guarded("connect", handler);
+        });
+    }
+
+    void Reconnected(unsigned attempts) override
+    {
+        Post([attempts](Handlers& h) {
+            for (auto handler : h.reconnect)
+                h.Guarded("reconnect", [&] { handler(attempts); });
+        });
+    }
+
+    void Disconnected(std::string reason) override
+    {
+        Post([reason = std::move(reason)](Handlers& h) {
+            for (auto handler : h.disconnect)
+                h.Guarded("disconnect", [&] { handler(reason); });
+        });
+    }
+
+    void Failed(SocketIoError error) override
+    {
+        Post([error = std::move(error)](Handlers& h) { h.ReportError(error); });
+    }
+
+    void Event(std::string name, SocketIoArgs args) override
+    {
+        Post([name = std::move(name), args = std::move(args)](Handlers& h) {
+            auto found = h.events.find(name);
+            if (found == h.events.end())
+                return;
+            // A copy, so that a handler may add or remove handlers.
+            auto handlers = found->second;
+            for (const auto& handler : handlers)
+                h.Guarded("\"" + name + "\" handler", [&] { handler(args); });
+        });
+    }
+
+private:
+    template <typename Task>
+    void Post(Task task)
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_)
+            return;
+        queue_->Post([handlers = handlers_, task = std::move(task)] {
+            if (handlers->alive)
+                task(*handlers);
+        });
+    }
+
+    std::mutex mutex_;
+    MainThreadQueue* queue_;
+    std::shared_ptr<Handlers> handlers_;
+};
+
+SocketIoClient::SocketIoClient(const std::string& url, MainThreadQueue& queue, SocketIoOptions options)
+    : handlers_(std::make_shared<Handlers>())
+    , delivery_(std::make_shared<Delivery>(queue, handlers_))
+{
+    auto parsed = SocketIoUrl::Parse(url);
+    if (!parsed) {
+        Log::Error(kTag, "unusable socket server URL \"" + url + "\"");
+        return;
+    }
+    connection_ = std::make_shared<SocketIoConnection>(*parsed, options, delivery_);
+    std::promise<void> finished;
+    finished_ = finished.get_future();
+    thread_ = std::thread([connection = connection_, finished = std::move(finished)]() mutable {
+        connection->Run();
+        finished.set_value();
+    });
+}
+
+SocketIoClient::~SocketIoClient()
+{
+    handlers_->alive = false;
+    delivery_->Detach();
+    if (!connection_)
+        return;
+    connection_->Shutdown();
+    // The thread holds its own reference to the connection, so it may finish
+    // after the client is gone: the main thread never waits on a stuck network.
+    if (finished_.wait_for(kShutdownWait) == std::future_status::ready)
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+void SocketIoClient::On(const std::string& event, EventHandler handler)
+{
+    handlers_->events[event].push_back(std::move(handler));
+}
+
+void SocketIoClient::OnConnect(std::function<void()> handler) { handlers_->connect.push_back(std::move(handler)); }
+void SocketIoClient::OnReconnect(std::function<void(unsigned)> handler) { handlers_->reconnect.push_back(std::move(handler)); }
+void SocketIoClient::OnDisconnect(std::function<void(const std::string&)> handler) { handlers_->disconnect.push_back(std::move(handler)); }
+void SocketIoClient::OnError(std::function<void(const SocketIoError&)> handler) { handlers_->error.push_back(std::move(handler)); }
+
+void SocketIoClient::Open()
+{
+    if (connection_)
+        connection_->Open();
+}
+
+void SocketIoClient::Emit(std::string event, SocketIoArgs args)
+{
+    if (connection_)
+        connection_->Emit(std::move(event), std::move(args));
+}
+
+void SocketIoClient::Close()
+{
+    if (connection_)
+        connection_->Close();
+}
+
+bool SocketIoClient::IsConnected() const { return connection_ && connection_->Connected(); }
+int SocketIoClient::EngineIoRevision() const { return connection_ ? connection_->Revision() : 0; }
+bool SocketIoClient::OnWebSocket() const { return connection_ && connection_->OnWebSocket(); }
+
+} // namespace pagelift

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "net/SocketIoError.h"
+#include "net/SocketIoOptions.h"
+#include "net/SocketIoValue.h"
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace pagelift {
+
+class MainThreadQueue;
+class SocketIoConnection;
+
+// A Socket.IO client for the root namespace of one server: Engine.IO 4 or 3,
+// over WebSocket or HTTP long-polling, reconnecting by itself after a drop.
+//
+// The network runs on a thread of the client's own. Everything it has to say
+// (connect, reconnect, disconnect, errors, events) is posted to the
+// MainThreadQueue and handed to the handlers when the frame drains it, so
+// handlers run on the main thread. A handler that throws is caught and reported
+// through the error handler as a HandlerFailure.
+//
+// Emits never block and never fail: made while disconnected, they wait in a
+// bounded buffer (SocketIoOptions::sendBufferLimit, 256 by default) and go out
+// in order after the reconnection; past the bound the oldest one is dropped and
+// reported through the error handler. An emit larger than the server's
+// maxPayload is dropped and reported the same way, since the server would cut
+// the connection for it.
+class SocketIoClient {
+public:
+    using EventHandler = std::function<void(const SocketIoArgs& args)>;
+
+    // `url` is http(s):// or ws(s)://host[:port][/path], the path being
+    // "/socket.io/" unless given. An unusable URL is logged and the client
+    // stays closed.
+    SocketIoClient(const std::string& url, MainThreadQueue& queue, SocketIoOptions options = {});
+    // Stops the network thread; waits for it at most 100 ms, and leaves it to
+    // finish by itself after that. Handlers are not called afterwards.
+    ~SocketIoClient();
+    SocketIoClient(const SocketIoClient&) = delete;
+    SocketIoClient& operator=(const SocketIoClient&) = delete;
+
+    // Handlers; main thread only. Several may listen to one event.
+    void On(const std::string& event, EventHandler handler);
+    void OnConnect(std::function<void()> handler);
+    // After a connection that followed a drop (or a failed first attempt);
+    // `attempts` is how many tries it took.
+    void OnReconnect(std::function<void(unsigned attempts)> handler);
+    // Reasons as the reference client names them: "io server disconnect",
+    // "io client disconnect", "ping timeout", "transport close",
+    // "transport error", "parse error", "connect error", "connect timeout".
+    void OnDisconnect(std::function<void(const std::string& reason)> handler);
+    void OnError(std::function<void(const SocketIoError& error)> handler);
+
+    void Open();
+    // Any thread.
+    void Emit(std::string event, SocketIoArgs args = {});
+    // Leaves the server; no reconnection until Open again.
+    void Close();
+
+    // As last seen by the network thread; any thread.
+    bool IsConnected() const;
+    // 3 or 4 once a session was opened, else 0.
+    int EngineIoRevision() const;
+    bool OnWebSocket() const;
+
+private:
+    struct Handlers;
+    class Delivery;
+
+    std::shared_ptr<Handlers> handlers_;
+    std::shared_ptr<Delivery> delivery_;
+    std::shared_ptr<SocketIoConnection> connection_;
+    std::thread thread_;
+    std::future<void> finished_;
+};
+
+} // namespace pagelift

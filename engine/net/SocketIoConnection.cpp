@@ -1,0 +1,373 @@
+#include "net/SocketIoConnection.h"
+
+#include "core/Log.h"
+#include "net/SocketIoJson.h"
+
+#include <boost/asio/post.hpp>
+
+namespace pagelift {
+
+namespace {
+
+namespace asio = boost::asio;
+constexpr const char* kTag = "SocketIo";
+
+SocketIoError Internal(std::string text) { return { SocketIoErrorKind::Internal, std::move(text) }; }
+
+std::string EventName(const nlohmann::ordered_json& data)
+{
+    if (data.is_array() && !data.empty())
+        return data[0].is_string() ? data[0].get<std::string>() : data[0].dump();
+    return {};
+}
+
+std::string ConnectErrorText(const SocketIoPacket& packet)
+{
+    const auto& data = packet.data;
+    if (data.is_string())
+        return data.get<std::string>();
+    if (data.is_object() && data.contains("message") && data["message"].is_string())
+        return data["message"].get<std::string>();
+    return packet.HasData() ? data.dump() : "connect error";
+}
+
+asio::ssl::context MakeTlsContext()
+{
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.set_default_verify_paths();
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    return tls;
+}
+
+} // namespace
+
+SocketIoConnection::SocketIoConnection(SocketIoUrl url, SocketIoOptions options, std::shared_ptr<SocketIoSink> sink)
+    : work_(asio::make_work_guard(io_))
+    , tls_(MakeTlsContext())
+    , url_(std::move(url))
+    , options_(options)
+    , sink_(std::move(sink))
+    , backoff_(options.reconnectionDelay, options.reconnectionDelayMax, options.randomizationFactor)
+    , reconnectTimer_(io_)
+    , connectTimer_(io_)
+{
+    if (options_.revision == EngineIoRevisionChoice::V3)
+        knownRevision_ = EngineIoRevision::V3;
+    if (options_.revision == EngineIoRevisionChoice::V4)
+        knownRevision_ = EngineIoRevision::V4;
+}
+
+void SocketIoConnection::Run()
+{
+    // Handlers catch their own failures; this keeps the thread alive should
+    // anything slip through.
+    for (;;) {
+        try {
+            io_.run();
+            return;
+        } catch (const std::exception& error) {
+            Log::Error(kTag, std::string("network thread: ") + error.what());
+        }
+    }
+}
+
+void SocketIoConnection::Open()
+{
+    asio::post(io_, [self = shared_from_this()] {
+        if (self->state_ != State::Idle && self->state_ != State::Closed)
+            return;
+        self->backoff_.Reset();
+        self->Connect();
+    });
+}
+
+void SocketIoConnection::Emit(std::string event, SocketIoArgs args)
+{
+    asio::post(io_, [self = shared_from_this(), event = std::move(event), args = std::move(args)] {
+        SocketIoPacket packet;
+        packet.type = SocketIoType::Event;
+        packet.data = nlohmann::ordered_json::array({ event });
+        for (const auto& arg : args)
+            packet.data.push_back(SocketIoJson::FromValue(arg));
+        self->Send(std::move(packet));
+    });
+}
+
+void SocketIoConnection::Close()
+{
+    asio::post(io_, [self = shared_from_this()] {
+        bool wasConnected = self->state_ == State::Connected;
+        self->state_ = State::Closed;
+        self->connected_ = false;
+        self->reconnectTimer_.cancel();
+        self->connectTimer_.cancel();
+        if (self->session_)
+            self->session_->Close();
+        self->session_.reset();
+        ++self->generation_;
+        if (wasConnected)
+            self->sink_->Disconnected("io client disconnect");
+    });
+}
+
+void SocketIoConnection::Shutdown()
+{
+    asio::post(io_, [self = shared_from_this()] {
+        self->state_ = State::Closed;
+        self->connected_ = false;
+        self->reconnectTimer_.cancel();
+        self->connectTimer_.cancel();
+        if (self->session_)
+            self->session_->Close();
+        self->session_.reset();
+        // With the sockets closed and the timers cancelled, the loop runs dry
+        // and the thread ends; every pending handler completes, so nothing
+        // is left holding the connection.
+        self->work_.reset();
+    });
+}
+
+EngineIoRevision SocketIoConnection::StartRevision() const
+{
+    return knownRevision_.value_or(EngineIoRevision::V4);
+}
+
+void SocketIoConnection::Connect()
+{
+    state_ = State::Connecting;
+    std::weak_ptr<SocketIoConnection> weak = weak_from_this();
+    // Reports of a session that has since been replaced are dropped.
+    unsigned generation = ++generation_;
+    auto live = [weak, generation]() -> std::shared_ptr<SocketIoConnection> {
+        auto self = weak.lock();
+        return self && self->generation_ == generation ? self : nullptr;
+    };
+    SessionCallbacks callbacks {
+        [live](const EngineIoHandshake& handshake) { if (auto self = live()) self->OnEngineOpen(handshake); },
+        [live](EngineIoPacket packet) { if (auto self = live()) self->OnEngineMessage(std::move(packet)); },
+        [live](std::string reason, std::optional<SocketIoError> error) { if (auto self = live()) self->OnEngineClose(std::move(reason), std::move(error)); },
+        [live] { if (auto self = live()) self->Publish(); },
+    };
+    session_ = std::make_shared<EngineIoSession>(io_, tls_, url_, options_, StartRevision(), std::move(callbacks));
+
+    connectTimer_.expires_after(options_.connectTimeout);
+    connectTimer_.async_wait([live](const boost::system::error_code& error) {
+        auto self = live();
+        if (!error && self && self->state_ == State::Connecting)
+            self->Drop("connect timeout", Internal("connect timeout"));
+    });
+    session_->Start();
+}
+
+void SocketIoConnection::OnEngineOpen(const EngineIoHandshake&)
+{
+    knownRevision_ = session_->Revision();
+    Publish();
+    // Revision 4 servers wait for the client to join the namespace; revision 3
+    // servers join it by themselves and announce it.
+    if (session_->Revision() == EngineIoRevision::V4) {
+        SocketIoPacket join;
+        join.type = SocketIoType::Connect;
+        Write(join);
+    }
+}
+
+void SocketIoConnection::OnEngineMessage(EngineIoPacket packet)
+{
+    if (packet.binary) {
+        if (!assembler_.Pending()) {
+            Drop("parse error", Internal("binary data without a binary packet"));
+            return;
+        }
+        if (auto whole = assembler_.Add(std::move(packet.data)))
+            OnPacket(std::move(*whole));
+        return;
+    }
+    if (assembler_.Pending()) {
+        Drop("parse error", Internal("text packet while binary attachments are pending"));
+        return;
+    }
+    auto decoded = SocketIoCodec::Decode(packet.data);
+    if (!decoded) {
+        Drop("parse error", Internal("malformed Socket.IO packet (" + decoded.error + "): " + packet.data.substr(0, 80)));
+        return;
+    }
+    SocketIoPacket& sio = *decoded.value;
+    bool binary = sio.type == SocketIoType::BinaryEvent || sio.type == SocketIoType::BinaryAck;
+    if (binary && sio.attachments > 0) {
+        if (auto error = assembler_.Start(std::move(sio)))
+            Drop("parse error", Internal("malformed binary packet: " + *error));
+        return;
+    }
+    if (binary)
+        sio.type = sio.type == SocketIoType::BinaryEvent ? SocketIoType::Event : SocketIoType::Ack;
+    OnPacket(std::move(sio));
+}
+
+void SocketIoConnection::OnEngineClose(std::string reason, std::optional<SocketIoError> error)
+{
+    Drop(std::move(reason), std::move(error));
+}
+
+void SocketIoConnection::OnPacket(SocketIoPacket packet)
+{
+    if (packet.nsp != "/")
+        return;
+    switch (packet.type) {
+    case SocketIoType::Connect:
+        OnNamespaceConnect(packet);
+        return;
+    case SocketIoType::Disconnect:
+        Drop("io server disconnect", std::nullopt);
+        return;
+    case SocketIoType::ConnectError:
+        Drop("connect error", SocketIoError { SocketIoErrorKind::Custom, ConnectErrorText(packet) });
+        return;
+    case SocketIoType::Event:
+    case SocketIoType::BinaryEvent:
+        OnEvent(packet);
+        return;
+    case SocketIoType::Ack:
+    case SocketIoType::BinaryAck:
+        // The client asks for no acknowledgements, so any that come are for
+        // nobody.
+        return;
+    }
+}
+
+void SocketIoConnection::OnNamespaceConnect(const SocketIoPacket& packet)
+{
+    if (state_ != State::Connecting)
+        return;
+    // A revision 4 handshake answered without a namespace session id comes
+    // from a socket.io 2.x server: from now on the client pings.
+    bool hasSid = packet.data.is_object() && packet.data.contains("sid");
+    if (session_->Revision() == EngineIoRevision::V4 && !hasSid) {
+        session_->UseRevision3Heartbeat();
+        knownRevision_ = EngineIoRevision::V3;
+    }
+    state_ = State::Connected;
+    connected_ = true;
+    connectTimer_.cancel();
+    unsigned attempts = backoff_.Attempts();
+    backoff_.Reset();
+    Publish();
+    Flush();
+    sink_->Connected();
+    if (attempts > 0)
+        sink_->Reconnected(attempts);
+}
+
+void SocketIoConnection::OnEvent(const SocketIoPacket& packet)
+{
+    SocketIoArgs args;
+    args.reserve(packet.data.size() - 1);
+    for (std::size_t i = 1; i < packet.data.size(); ++i)
+        args.push_back(SocketIoJson::ToValue(packet.data[i]));
+    sink_->Event(EventName(packet.data), std::move(args));
+}
+
+void SocketIoConnection::Drop(std::string reason, std::optional<SocketIoError> error)
+{
+    if (state_ != State::Connecting && state_ != State::Connected)
+        return;
+    bool wasConnected = state_ == State::Connected;
+    ++generation_;
+    session_->Close();
+    // Drop often runs inside one of the session's own callbacks: it is
+    // destroyed later, not under its own feet.
+    asio::post(io_, [old = std::move(session_)] {});
+    assembler_.Reset();
+    connected_ = false;
+    connectTimer_.cancel();
+    Log::Info(kTag, "connection lost: " + reason);
+    if (error)
+        sink_->Failed(std::move(*error));
+    if (wasConnected)
+        sink_->Disconnected(std::move(reason));
+    ScheduleReconnect();
+}
+
+void SocketIoConnection::ScheduleReconnect()
+{
+    if (!options_.reconnection) {
+        state_ = State::Idle;
+        return;
+    }
+    state_ = State::Waiting;
+    auto delay = backoff_.Next();
+    Log::Info(kTag, "reconnecting in " + std::to_string(delay.count()) + " ms (attempt " + std::to_string(backoff_.Attempts()) + ")");
+    reconnectTimer_.expires_after(delay);
+    reconnectTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& error) {
+        auto self = weak.lock();
+        if (!error && self && self->state_ == State::Waiting)
+            self->Connect();
+    });
+}
+
+void SocketIoConnection::Send(SocketIoPacket packet)
+{
+    if (state_ != State::Connected) {
+        Buffer(std::move(packet));
+        return;
+    }
+    // A phone that slept past the heartbeat window holds a dead socket that
+    // still looks open: the emit waits for the reconnection instead.
+    if (session_->Expired()) {
+        Buffer(std::move(packet));
+        Drop("ping timeout", Internal("ping timeout (noticed before a write)"));
+        return;
+    }
+    Write(packet);
+}
+
+void SocketIoConnection::Write(const SocketIoPacket& packet)
+{
+    auto encoded = SocketIoCodec::Encode(packet);
+    std::size_t limit = session_->MaxPayload();
+    std::size_t size = encoded.text.size() + 1;
+    for (const auto& attachment : encoded.attachments)
+        size = std::max(size, attachment.size());
+    if (size > limit) {
+        // The server would drop the whole connection for it, and again after
+        // every reconnect; refusing the one emit keeps the rest flowing.
+        sink_->Failed(Internal("emit \"" + EventName(packet.data) + "\" of " + std::to_string(size)
+            + " bytes is over the server's limit of " + std::to_string(limit) + " bytes; dropped"));
+        return;
+    }
+    session_->Send({ EngineIoType::Message, std::move(encoded.text), false });
+    for (auto& attachment : encoded.attachments)
+        session_->Send({ EngineIoType::Message, std::move(attachment), true });
+}
+
+void SocketIoConnection::Buffer(SocketIoPacket packet)
+{
+    if (options_.sendBufferLimit == 0)
+        return;
+    if (buffer_.size() >= options_.sendBufferLimit) {
+        std::string dropped = EventName(buffer_.front().data);
+        buffer_.pop_front();
+        sink_->Failed(Internal("send buffer full (" + std::to_string(options_.sendBufferLimit)
+            + " emits waiting for the connection): dropped the oldest, \"" + dropped + "\""));
+    }
+    buffer_.push_back(std::move(packet));
+}
+
+void SocketIoConnection::Flush()
+{
+    while (!buffer_.empty() && state_ == State::Connected) {
+        SocketIoPacket packet = std::move(buffer_.front());
+        buffer_.pop_front();
+        Write(packet);
+    }
+}
+
+void SocketIoConnection::Publish()
+{
+    if (!session_)
+        return;
+    revision_ = static_cast<int>(session_->Revision());
+    onWebSocket_ = session_->TransportName() == "websocket";
+}
+
+} // namespace pagelift

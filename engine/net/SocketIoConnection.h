@@ -1,0 +1,84 @@
+#pragma once
+
+#include <utility>
+
+#include "net/Backoff.h"
+#include "net/EngineIoSession.h"
+#include "net/SocketIoSink.h"
+#include "net/socketio-codec/SocketIoCodec.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+namespace pagelift {
+
+// The manager of the one connection to the root namespace: it opens Engine.IO
+// sessions, joins the namespace, turns packets into events, keeps emits made
+// while disconnected and reconnects with backoff after every drop. All of it
+// runs on the client's network thread; the public calls only post work there.
+class SocketIoConnection : public std::enable_shared_from_this<SocketIoConnection> {
+public:
+    SocketIoConnection(SocketIoUrl url, SocketIoOptions options, std::shared_ptr<SocketIoSink> sink);
+
+    // The body of the network thread.
+    void Run();
+
+    // Any thread.
+    void Open();
+    void Emit(std::string event, SocketIoArgs args);
+    void Close();
+    // Ends the network thread's loop soon after.
+    void Shutdown();
+
+    bool Connected() const { return connected_; }
+    int Revision() const { return revision_; }
+    bool OnWebSocket() const { return onWebSocket_; }
+
+private:
+    enum class State { Idle, Connecting, Connected, Waiting, Closed };
+
+    void Connect();
+    void OnEngineOpen(const EngineIoHandshake& handshake);
+    void OnEngineMessage(EngineIoPacket packet);
+    void OnEngineClose(std::string reason, std::optional<SocketIoError> error);
+    void OnPacket(SocketIoPacket packet);
+    void OnNamespaceConnect(const SocketIoPacket& packet);
+    void OnEvent(const SocketIoPacket& packet);
+    void Drop(std::string reason, std::optional<SocketIoError> error);
+    void ScheduleReconnect();
+    void Send(SocketIoPacket packet);
+    void Write(const SocketIoPacket& packet);
+    void Buffer(SocketIoPacket packet);
+    void Flush();
+    void Publish();
+    EngineIoRevision StartRevision() const;
+
+    boost::asio::io_context io_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    boost::asio::ssl::context tls_;
+    SocketIoUrl url_;
+    SocketIoOptions options_;
+    std::shared_ptr<SocketIoSink> sink_;
+
+    State state_ = State::Idle;
+    std::shared_ptr<EngineIoSession> session_;
+    unsigned generation_ = 0;
+    SocketIoBinaryAssembler assembler_;
+    std::deque<SocketIoPacket> buffer_;
+    Backoff backoff_;
+    boost::asio::steady_timer reconnectTimer_;
+    boost::asio::steady_timer connectTimer_;
+    // Found once per client: a server that answered in revision 3 keeps
+    // getting revision 3 after a reconnect.
+    std::optional<EngineIoRevision> knownRevision_;
+
+    std::atomic<bool> connected_ { false };
+    std::atomic<int> revision_ { 0 };
+    std::atomic<bool> onWebSocket_ { false };
+};
+
+} // namespace pagelift

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace pagelift {
+
+// Which Engine.IO revision to speak. Auto speaks revision 4 and falls back to 3
+// when the server answers the handshake in revision 3 framing (socket.io 2.x),
+// or connects to the root namespace without a session id over WebSocket.
+enum class EngineIoRevisionChoice { Auto, V3, V4 };
+
+// PollingThenWebSocket opens with HTTP long-polling and upgrades when the
+// server offers WebSocket (falling back to WebSocket alone when the server
+// refuses polling); the others use one transport only.
+enum class SocketIoTransportChoice { PollingThenWebSocket, WebSocket, Polling };
+
+struct SocketIoOptions {
+    EngineIoRevisionChoice revision = EngineIoRevisionChoice::Auto;
+    SocketIoTransportChoice transports = SocketIoTransportChoice::PollingThenWebSocket;
+
+    // Reconnection after any drop: the delay doubles from `reconnectionDelay`
+    // up to `reconnectionDelayMax`, each randomised by +-randomizationFactor;
+    // there is no limit on attempts.
+    bool reconnection = true;
+    std::chrono::milliseconds reconnectionDelay { 1000 };
+    std::chrono::milliseconds reconnectionDelayMax { 5000 };
+    double randomizationFactor = 0.5;
+
+    // Bounds one connection attempt, from the first byte to the namespace
+    // being joined.
+    std::chrono::milliseconds connectTimeout { 20000 };
+
+    // Emits made while disconnected wait here and go out, in order, once the
+    // connection is back. Past the bound the oldest waiting emit is dropped
+    // and reported through the error event.
+    std::size_t sendBufferLimit = 256;
+};
+
+} // namespace pagelift

@@ -1,0 +1,66 @@
+// A bare socket.io server for the client's tests and benchmark, on a loopback
+// port of its own. Prints "listening on <port>" whenever it (re)starts.
+//
+//   --ping-interval ms, --ping-timeout ms   heartbeat (short in tests)
+//   --transports polling|websocket|both     what the server accepts
+//   --eio3                                  also accept Engine.IO 3 clients
+//   --max-payload bytes                     the server's maxHttpBufferSize
+//
+// What a connected client may ask of it, by event:
+//   "echo" ...args            answered with "echo" ...args
+//   "join" room               joins the room, answered with "joined" room
+//   "broadcast" room ...args  "room" ...args to everyone in the room
+//   "kick"                    the server disconnects this client
+//   "raw" type data           an Engine.IO packet of that type, sent as is
+//   "restart" ms              all clients dropped, listening again after ms
+// SIGUSR1 restarts it too; SIGSTOP (from the test) makes it stop answering.
+const path = require('path');
+const http = require('http');
+const { Server } = require(path.join(__dirname, '../../../../devserver/node_modules/socket.io'));
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? process.argv[at + 1] : fallback;
+}
+
+const settings = {
+  pingInterval: Number(option('--ping-interval', 25000)),
+  pingTimeout: Number(option('--ping-timeout', 20000)),
+  maxHttpBufferSize: Number(option('--max-payload', 1e6)),
+  allowEIO3: process.argv.includes('--eio3'),
+  transports: { polling: ['polling'], websocket: ['websocket'], both: ['polling', 'websocket'] }[option('--transports', 'both')],
+};
+
+let port = 0;
+let server = null;
+let io = null;
+
+function start() {
+  server = http.createServer();
+  io = new Server(server, settings);
+  io.on('connection', (socket) => {
+    console.log(`connected ${socket.id} eio${socket.conn.protocol} ${socket.conn.transport.name}`);
+    socket.conn.on('upgrade', (transport) => console.log(`upgraded ${socket.id} ${transport.name}`));
+    socket.on('echo', (...args) => socket.emit('echo', ...args));
+    socket.on('join', (room) => { socket.join(room); socket.emit('joined', room); });
+    socket.on('broadcast', (room, ...args) => io.to(room).emit('room', ...args));
+    socket.on('kick', () => socket.disconnect(true));
+    socket.on('raw', (type, data) => socket.conn.sendPacket(type, data));
+    socket.on('restart', (ms) => restart(ms));
+    socket.onAny((event) => console.log(`event ${event}`));
+    socket.on('disconnect', (reason) => console.log(`disconnected ${socket.id} ${reason}`));
+  });
+  server.listen(port, '127.0.0.1', () => {
+    port = server.address().port;
+    console.log(`listening on ${port}`);
+  });
+}
+
+function restart(ms) {
+  io.close(() => setTimeout(start, ms || 0));
+  io.disconnectSockets(true);
+}
+
+process.on('SIGUSR1', () => restart(300));
+process.on('SIGTERM', () => process.exit(0));
+start();
