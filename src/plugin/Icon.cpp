@@ -1,0 +1,23 @@
+#include "plugin/Icon.h"
+
+#include "plugin/Utf8Text.h"
+
+#include <charconv>
+
+namespace pagelift::plugin {
+
+std::string Icon::Code() const
+{
+    if (code.empty())
+        return code;
+    const std::string digits = "f" + code;
+    unsigned long point = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), point, 16);
+    if (result.ec != std::errc {} || result.ptr != digits.data() + digits.size() || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return {};
+    std::string glyph;
+    utf8text::Append(glyph, static_cast<char32_t>(point));
+    return glyph;
+}
+
+} // namespace pagelift::plugin
