@@ -1,0 +1,331 @@
+// Speed and accuracy of the image-target tracker on synthetic sequences of
+// coloured line-art pages, 640x480. Prints Markdown tables and writes the
+// precision plot (ar_precision.png, or the path given as the first argument).
+//
+// Sections: 1 speed; 2 detection from cold by tilt; 3 frames without a page;
+// 4 frames until found; 5 tracking sweeps, by condition; 6 the plot.
+#include "Scenario.h"
+
+#include "ar/RegionCapture.h"
+#include "PrecisionPlot.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <random>
+
+using namespace pagelift;
+using namespace pagelift::bench;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+class Dice {
+public:
+    explicit Dice(std::uint32_t seed) : engine_(seed) {}
+    double Between(double low, double high) { return low + (high - low) * double(engine_()) / 4294967296.0; }
+
+private:
+    std::mt19937 engine_;
+};
+
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / values.size();
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * values.size()))];
+}
+
+// 1. Time per frame of detection (tracker reset every frame), tracking
+// (page followed) and capture.
+void Speed(const PageSet& pages)
+{
+    ImageTracker tracker;
+    tracker.SetTargets({&pages.targets[0]});
+    SyntheticPage page{pages.coloured[0], [](int f) {
+                           return std::optional<SyntheticPose>(
+                               SyntheticPose{float(20 + 15 * std::sin(f * 0.05)), float(f), float(5 * std::sin(f * 0.03)),
+                                             float(0.6 + 0.15 * std::sin(f * 0.04)), 0.5f, 0.5f});
+                       }};
+    SyntheticCamera camera(kWidth, kHeight, {page}, 3);
+    RegionCapture capture;
+    capture.SetPlaneExtents(297, 210);
+    std::vector<double> detect, track, lift;
+    RgbaBuffer frame;
+    for (int i = 0; i < 300 && camera.Read(frame); ++i) {
+        if (i % 3 == 0)
+            tracker.Reset();
+        const auto& r = tracker.Process(frame);
+        const auto& t = tracker.LastTimings();
+        if (t.detectionMs > 0.001 && t.trackingMs < 0.001)
+            detect.push_back(t.detectionMs);
+        else if (r[0].seen && t.detectionMs < 0.001)
+            track.push_back(t.trackingMs);
+        if (r[0].seen) {
+            const auto start = std::chrono::steady_clock::now();
+            capture.Update(frame, r[0].outline);
+            lift.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::printf("## 1. Speed (one core, %dx%d)\n\n| stage | frames | mean ms | p90 ms |\n|---|---|---|---|\n", kWidth,
+                kHeight);
+    std::printf("| detection | %zu | %.2f | %.2f |\n", detect.size(), Mean(detect), Percentile(detect, 0.9));
+    std::printf("| tracking | %zu | %.2f | %.2f |\n", track.size(), Mean(track), Percentile(track, 0.9));
+    std::printf("| capture 512x362 | %zu | %.2f | %.2f |\n\n", lift.size(), Mean(lift), Percentile(lift, 0.9));
+}
+
+SyntheticLook RandomLook(Dice& dice)
+{
+    return {float(dice.Between(0, 1.5)), float(dice.Between(1, 4)), float(dice.Between(0.6, 1.15)),
+            float(dice.Between(0, 0.4))};
+}
+
+// 2. Single frames from cold at a fixed tilt and random everything else.
+void ColdDetection(const PageSet& pages)
+{
+    std::printf("## 2. Detection from cold (single frames)\n\n| tilt | frames | found | e_AL median px |\n|---|---|---|---|\n");
+    ImageTracker tracker;
+    tracker.SetTargets(pages.Records());
+    Dice dice(7);
+    for (int tilt : {0, 15, 30, 45, 55, 60, 70}) {
+        int found = 0, total = 0;
+        std::vector<double> errors;
+        for (int i = 0; i < 60; ++i) {
+            const std::size_t which = std::size_t(i) % pages.coloured.size();
+            const SyntheticPose pose{float(tilt), float(dice.Between(0, 360)), float(dice.Between(-30, 30)),
+                                     float(dice.Between(0.35, 0.8)), float(dice.Between(0.4, 0.6)),
+                                     float(dice.Between(0.4, 0.6))};
+            SyntheticCamera camera(kWidth, kHeight, {{pages.coloured[which], [pose](int) { return pose; }}},
+                                   std::uint32_t(100 + i));
+            camera.SetLook(RandomLook(dice));
+            RgbaBuffer frame;
+            camera.Read(frame);
+            tracker.Reset();
+            const auto& r = tracker.Process(frame)[which];
+            ++total;
+            if (r.seen) {
+                ++found;
+                errors.push_back(AlignmentError(r.outline, *camera.GroundTruth()[0]));
+            }
+        }
+        std::printf("| %d° | %d | %.0f %% | %.2f |\n", tilt, total, 100.0 * found / total, Percentile(errors, 0.5));
+    }
+    std::printf("\n");
+}
+
+// 3. Sequences of background only, and of a page that is not in the database.
+void FalseFound(const PageSet& pages)
+{
+    ImageTracker tracker;
+    tracker.SetTargets(pages.Records());
+    int frames = 0, seen = 0, found = 0;
+    const RgbaBuffer stranger = ColourInPage(DrawLineArtPage(999, 840, 594), 3);
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        std::vector<SyntheticPage> shown;
+        if (seed % 2 == 0)
+            shown.push_back({stranger, [](int f) {
+                                 return std::optional<SyntheticPose>(SyntheticPose{float(10 + f % 40), 30, 0, 0.6f, 0.5f, 0.5f});
+                             }});
+        SyntheticCamera camera(kWidth, kHeight, shown, seed * 31);
+        RgbaBuffer frame;
+        tracker.Reset();
+        for (int i = 0; i < 100 && camera.Read(frame); ++i) {
+            ++frames;
+            for (const auto& r : tracker.Process(frame)) {
+                seen += r.seen;
+                found += r.found;
+            }
+        }
+    }
+    std::printf("## 3. Frames without a database page\n\n%d frames (backgrounds, and a page not in the database): %d "
+                "verified detections, %d found\n\n",
+                frames, seen, found);
+}
+
+// 4. The page slides into view; frames from its first frame fully in view
+// until it is reported found.
+void TimeToFound(const PageSet& pages)
+{
+    ImageTracker tracker;
+    tracker.SetTargets(pages.Records());
+    std::vector<double> delays;
+    int never = 0;
+    for (int run = 0; run < 12; ++run) {
+        const float tilt = float(run * 5);
+        SyntheticPage page{pages.coloured[run % pages.coloured.size()], [tilt](int f) -> std::optional<SyntheticPose> {
+                               if (f < 5)
+                                   return std::nullopt;
+                               return SyntheticPose{tilt, 20, 0, 0.55f, float(0.5 + 0.1 * std::sin(f * 0.1)), 0.5f};
+                           }};
+        SyntheticCamera camera(kWidth, kHeight, {page}, std::uint32_t(run + 40));
+        tracker.Reset();
+        RgbaBuffer frame;
+        int foundAt = -1;
+        for (int i = 0; i < 30 && camera.Read(frame); ++i) {
+            if (tracker.Process(frame)[run % pages.coloured.size()].found) {
+                foundAt = i;
+                break;
+            }
+        }
+        if (foundAt < 0)
+            ++never;
+        else
+            delays.push_back(foundAt - 5 + 1);
+    }
+    std::printf("## 4. Frames until found (page appears at 0–55° tilt)\n\nruns 12, never found %d, frames until found: "
+                "mean %.1f, worst %.0f\n\n",
+                never, Mean(delays), delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end()));
+}
+
+struct SweepStats {
+    std::vector<std::optional<double>> errors; // per frame in view; none = not found
+};
+
+// A smooth sweep: tilt 0 -> maxTilt -> 0 about a turning axis, width
+// 0.75 -> minWidth -> 0.75, with slow roll and drift.
+SyntheticPose SweepPose(int f, int frames, double maxTilt, double minWidth)
+{
+    const double phase = double(f) / frames;
+    const double up = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * phase);
+    const double wander = std::sin(f * 0.031);
+    return {float(maxTilt * up), float(40 + 90 * phase), float(12 * std::sin(f * 0.02)),
+            float(0.75 - (0.75 - minWidth) * (0.5 - 0.5 * std::cos(4 * std::numbers::pi * phase))),
+            float(0.5 + 0.08 * wander), float(0.5 + 0.06 * std::cos(f * 0.023))};
+}
+
+SweepStats RunSweep(const PageSet& pages, std::size_t which, const SyntheticLook& look, double maxTilt, double minWidth,
+                    std::map<int, SweepStats>* byTilt, std::map<int, SweepStats>* byWidth)
+{
+    constexpr int kFrames = 360;
+    ImageTracker tracker;
+    tracker.SetTargets({&pages.targets[which]});
+    SyntheticPage page{pages.coloured[which], [&](int f) { return std::optional(SweepPose(f, kFrames, maxTilt, minWidth)); }};
+    SyntheticCamera camera(kWidth, kHeight, {page}, std::uint32_t(which * 13 + 5));
+    camera.SetLook(look);
+    SweepStats stats;
+    RgbaBuffer frame;
+    for (int i = 0; i < kFrames && camera.Read(frame); ++i) {
+        const auto& r = tracker.Process(frame)[0];
+        // The first frames are the detection's; precision counts tracking.
+        if (i < ImageTracker::kFoundFrames)
+            continue;
+        const auto e = FrameError(r, camera.GroundTruth()[0]);
+        stats.errors.push_back(e);
+        const SyntheticPose pose = SweepPose(i, kFrames, maxTilt, minWidth);
+        if (byTilt)
+            (*byTilt)[int(pose.tiltDegrees / 10) * 10].errors.push_back(e);
+        if (byWidth)
+            (*byWidth)[int(pose.widthFraction * 10) * 10].errors.push_back(e);
+    }
+    return stats;
+}
+
+double Precision(const SweepStats& stats, double threshold)
+{
+    int good = 0;
+    for (const auto& e : stats.errors)
+        good += e && *e <= threshold;
+    return stats.errors.empty() ? 0 : double(good) / stats.errors.size();
+}
+
+double MedianError(const SweepStats& stats)
+{
+    std::vector<double> values;
+    for (const auto& e : stats.errors) {
+        if (e)
+            values.push_back(*e);
+    }
+    return Percentile(values, 0.5);
+}
+
+void Merge(SweepStats& into, const SweepStats& from)
+{
+    into.errors.insert(into.errors.end(), from.errors.begin(), from.errors.end());
+}
+
+void PrintRow(const char* label, const SweepStats& s)
+{
+    std::printf("| %s | %zu | %.3f | %.2f |\n", label, s.errors.size(), Precision(s, 5), MedianError(s));
+}
+
+// 5. Tracking sweeps; 6. the plot.
+void Tracking(const PageSet& pages, const std::string& plotPath)
+{
+    std::map<int, SweepStats> byTilt, byWidth;
+    std::vector<std::pair<std::string, SweepStats>> conditions;
+    const SyntheticLook clean{0, 2, 1, 0};
+    SweepStats main;
+    for (std::size_t p = 0; p < pages.coloured.size(); ++p)
+        Merge(main, RunSweep(pages, p, clean, 60, 0.3, &byTilt, &byWidth));
+    conditions.push_back({"sweep to 60°, width to 30 %", main});
+    const std::pair<const char*, SyntheticLook> looks[] = {
+        {"blur sigma 1", {1, 2, 1, 0}},   {"blur sigma 2", {2, 2, 1, 0}},
+        {"dim light (x0.5)", {0, 3, 0.5f, 0}}, {"light falling off 50 %", {0, 2, 1, 0.5f}},
+        {"noise sigma 6", {0, 6, 1, 0}},
+    };
+    for (const auto& [label, look] : looks) {
+        SweepStats s;
+        for (std::size_t p = 0; p < pages.coloured.size(); ++p)
+            Merge(s, RunSweep(pages, p, look, 60, 0.3, nullptr, nullptr));
+        conditions.push_back({label, s});
+    }
+    SweepStats steep;
+    for (std::size_t p = 0; p < pages.coloured.size(); ++p)
+        Merge(steep, RunSweep(pages, p, clean, 70, 0.3, nullptr, nullptr));
+    conditions.push_back({"sweep to 70°", steep});
+
+    std::printf("## 5. Tracking sweeps (%zu coloured pages, 360 frames each)\n\n| condition | frames | precision at 5 px | "
+                "median e_AL px |\n|---|---|---|---|\n",
+                pages.coloured.size());
+    for (const auto& [label, s] : conditions)
+        PrintRow(label.c_str(), s);
+    std::printf("\n| tilt (main sweep) | frames | precision at 5 px | median e_AL px |\n|---|---|---|---|\n");
+    for (const auto& [tilt, s] : byTilt)
+        PrintRow((std::to_string(tilt) + "–" + std::to_string(tilt + 10) + "°").c_str(), s);
+    std::printf("\n| page width (main sweep) | frames | precision at 5 px | median e_AL px |\n|---|---|---|---|\n");
+    for (const auto& [width, s] : byWidth)
+        PrintRow((std::to_string(width) + "–" + std::to_string(width + 10) + " %").c_str(), s);
+    std::printf("\n");
+
+    std::vector<PrecisionCurve> curves;
+    for (const auto& [label, s] : conditions) {
+        PrecisionCurve curve{label, {}};
+        for (int t = 0; t <= 20; ++t)
+            curve.precision.push_back(Precision(s, t));
+        curves.push_back(curve);
+    }
+    if (WritePrecisionPlot(plotPath, curves))
+        std::printf("precision plot: %s\n", plotPath.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string plot = argc > 1 ? argv[1] : "ar_precision.png";
+    const PageSet pages(3);
+    for (std::size_t i = 0; i < pages.targets.size(); ++i) {
+        const auto rating = RateTarget(pages.targets[i]);
+        std::printf("%s: %d stars, %zu views, %d track points\n", pages.targets[i].name.c_str(), rating.stars,
+                    rating.views.size(), rating.trackPoints);
+    }
+    std::printf("\n");
+    Speed(pages);
+    ColdDetection(pages);
+    FalseFound(pages);
+    TimeToFound(pages);
+    Tracking(pages, plot);
+    return 0;
+}

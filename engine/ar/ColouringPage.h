@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ar/RgbaBuffer.h"
+
+#include <cstdint>
+
+namespace pagelift {
+
+// Procedural colouring pages, for tests, benchmarks and the demo: black line
+// art on white (a frame, shapes, outlines and an animal-like figure, no
+// text), and the same page coloured in by a visitor. The same seed gives the
+// same page on every machine.
+RgbaBuffer DrawLineArtPage(std::uint32_t seed, int width, int height);
+
+// Fills the regions between the lines with crayon colours (some left white),
+// with streaks, uneven pressure and a little colour over the lines.
+RgbaBuffer ColourInPage(const RgbaBuffer& page, std::uint32_t seed);
+
+} // namespace pagelift

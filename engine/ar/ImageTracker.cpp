@@ -1,0 +1,160 @@
+#include "ar/ImageTracker.h"
+
+#include "ar/vision/Detector.h"
+#include "ar/vision/Geometry.h"
+#include "ar/vision/LineMap.h"
+#include "ar/vision/PageTracker.h"
+
+#include <chrono>
+#include <optional>
+
+namespace pagelift {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct TargetSlot {
+    explicit TargetSlot(const TargetRecord& record) : model(record) { result.name = record.name; }
+
+    vision::TargetModel model;
+    vision::PageTracker tracker;
+    bool following = false;
+    int verified = 0;
+    int misses = 0;
+    TargetTrackingResult result;
+};
+
+} // namespace
+
+struct ImageTracker::State {
+    std::vector<std::unique_ptr<TargetSlot>> slots;
+    std::vector<TargetTrackingResult> results;
+    std::optional<vision::FrameContext> previous;
+    vision::Detector detector;
+    TrackerTimings timings;
+
+    void Follow(vision::FrameContext& frame, std::vector<bool>& seen)
+    {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            auto& slot = *slots[i];
+            if (slot.following && previous && previous->Size() == frame.Size())
+                slot.following = slot.tracker.Track(slot.model, *previous, frame);
+            else
+                slot.following = false;
+            seen[i] = slot.following;
+        }
+    }
+
+    void Search(vision::FrameContext& frame, std::vector<bool>& seen)
+    {
+        std::optional<vision::FrameFeatures> features;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            auto& slot = *slots[i];
+            if (slot.following)
+                continue;
+            if (!features)
+                features = vision::DetectFrameFeatures(frame.Lines());
+            const auto pose = detector.Detect(frame, *features, slot.model);
+            if (pose && slot.tracker.Start(slot.model, *pose, frame)) {
+                slot.following = true;
+                seen[i] = true;
+            }
+        }
+    }
+
+    static void Update(TargetSlot& slot, bool seen)
+    {
+        auto& r = slot.result;
+        r.change = TrackingChange::None;
+        r.seen = seen;
+        if (seen) {
+            vision::Quad outline;
+            if (vision::ProjectQuad(slot.tracker.Pose(), slot.model.Corners(), outline)) {
+                for (int k = 0; k < 4; ++k)
+                    r.outline[k] = {outline[k].x, outline[k].y};
+            }
+            ++slot.verified;
+            slot.misses = 0;
+            if (!r.found && slot.verified >= kFoundFrames) {
+                r.found = true;
+                r.change = TrackingChange::Found;
+            }
+            return;
+        }
+        slot.verified = 0;
+        if (r.found && ++slot.misses >= kLostFrames) {
+            r.found = false;
+            slot.misses = 0;
+            r.change = TrackingChange::Lost;
+        }
+    }
+};
+
+ImageTracker::ImageTracker() : state_(std::make_unique<State>()) {}
+
+ImageTracker::~ImageTracker() = default;
+
+void ImageTracker::SetTargets(const std::vector<const TargetRecord*>& targets)
+{
+    state_->slots.clear();
+    for (const TargetRecord* target : targets)
+        state_->slots.push_back(std::make_unique<TargetSlot>(*target));
+    Reset();
+}
+
+const std::vector<TargetTrackingResult>& ImageTracker::Process(const RgbaBuffer& frame)
+{
+    auto& s = *state_;
+    s.timings = {};
+    if (frame.Empty() || frame.pixels.size() < std::size_t(frame.width) * frame.height * 4)
+        return s.results;
+    const cv::Mat rgba(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels.data()));
+    vision::FrameContext context(vision::GrayFromRgba(rgba));
+    std::vector<bool> seen(s.slots.size(), false);
+    auto start = Clock::now();
+    s.Follow(context, seen);
+    s.timings.trackingMs = MillisecondsSince(start);
+    start = Clock::now();
+    s.Search(context, seen);
+    s.timings.detectionMs = MillisecondsSince(start);
+    s.results.clear();
+    for (std::size_t i = 0; i < s.slots.size(); ++i) {
+        State::Update(*s.slots[i], seen[i]);
+        s.results.push_back(s.slots[i]->result);
+    }
+    s.previous.emplace(std::move(context));
+    return s.results;
+}
+
+void ImageTracker::Reset()
+{
+    auto& s = *state_;
+    s.previous.reset();
+    s.results.clear();
+    for (auto& slot : s.slots) {
+        slot->following = false;
+        slot->verified = 0;
+        slot->misses = 0;
+        slot->result = TargetTrackingResult{};
+        slot->result.name = slot->model.name;
+        s.results.push_back(slot->result);
+    }
+}
+
+const std::vector<TargetTrackingResult>& ImageTracker::Results() const
+{
+    return state_->results;
+}
+
+const TrackerTimings& ImageTracker::LastTimings() const
+{
+    return state_->timings;
+}
+
+} // namespace pagelift

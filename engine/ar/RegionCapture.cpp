@@ -1,0 +1,81 @@
+#include "ar/RegionCapture.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pagelift {
+
+RegionCapture::RegionCapture(int resolution) : resolution_(std::max(1, resolution))
+{
+    Resize();
+}
+
+CaptureSize RegionCapture::SizeFor(int resolution, float planeWidth, float planeHeight)
+{
+    const float longer = std::max(planeWidth, planeHeight);
+    const float shorter = std::min(planeWidth, planeHeight);
+    if (!(longer > 0) || !(shorter > 0) || !std::isfinite(longer))
+        return {resolution, resolution};
+    const int side = std::max(1, int(double(resolution) * shorter / longer));
+    return planeWidth >= planeHeight ? CaptureSize{resolution, side} : CaptureSize{side, resolution};
+}
+
+void RegionCapture::SetPlaneExtents(float width, float height)
+{
+    planeWidth_ = width;
+    planeHeight_ = height;
+    Resize();
+}
+
+void RegionCapture::SetResolution(int resolution)
+{
+    resolution_ = std::max(1, resolution);
+    Resize();
+}
+
+void RegionCapture::Resize()
+{
+    const CaptureSize size = SizeFor(resolution_, planeWidth_, planeHeight_);
+    if (size.width == target_.width && size.height == target_.height)
+        return;
+    target_ = RgbaBuffer(size.width, size.height);
+    ++generation_;
+}
+
+void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
+{
+    if (camera.Empty() || camera.pixels.size() < std::size_t(camera.width) * camera.height * 4)
+        return;
+    std::vector<cv::Point2f> sample(4);
+    bool outside = false;
+    for (int i = 0; i < 4; ++i) {
+        float u = outline[i].x / camera.width;
+        float v = outline[i].y / camera.height;
+        if (switches_.mirrorHorizontally)
+            u = 1 - u;
+        if (switches_.mirrorVertically)
+            v = 1 - v;
+        if (switches_.quarterTurn)
+            std::swap(u, v);
+        outside = outside || !(u >= 0 && u <= 1 && v >= 0 && v <= 1);
+        sample[i] = cv::Point2f(u * camera.width, v * camera.height);
+    }
+    const float w = float(target_.width), h = float(target_.height);
+    const std::vector<cv::Point2f> corners = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const cv::Mat toCamera = cv::getPerspectiveTransform(corners, sample);
+    const cv::Mat source(camera.height, camera.width, CV_8UC4, const_cast<std::uint8_t*>(camera.pixels.data()));
+    cv::Mat destination(target_.height, target_.width, CV_8UC4, target_.pixels.data());
+    cv::warpPerspective(source, destination, toCamera, destination.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_REPLICATE);
+    if (outside != outOfBounds_) {
+        outOfBounds_ = outside;
+        if (outside)
+            OutOfBounds.Invoke();
+        else
+            BackInBounds.Invoke();
+    }
+}
+
+} // namespace pagelift

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ar/ImageTracker.h"
+#include "ar/OrientationSwitches.h"
+#include "ar/RgbaBuffer.h"
+#include "core/Event.h"
+
+namespace pagelift {
+
+struct CaptureSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const CaptureSize&) const = default;
+};
+
+// Lifts a tracked page off the camera image: each frame, the camera image
+// inside the page outline is drawn, corrected for perspective, into the
+// capture target, which then holds the page as if it had been scanned flat.
+//
+// The outline's corners are taken as sampling coordinates (u, v) over the
+// camera image, 0 to 1 on each axis; the orientation switches act on those
+// coordinates, and a corner outside 0..1 puts the page out of bounds.
+class RegionCapture {
+public:
+    static constexpr int kDefaultResolution = 512;
+
+    explicit RegionCapture(int resolution = kDefaultResolution);
+
+    // The longer side is `resolution`; the shorter follows the capture
+    // plane's extents, truncated to whole texels.
+    static CaptureSize SizeFor(int resolution, float planeWidth, float planeHeight);
+
+    // Works the size out again from the capture plane's extents (the
+    // target's physical size); a new size replaces the capture target, so
+    // readers fetch it each time.
+    void SetPlaneExtents(float width, float height);
+    void SetResolution(int resolution);
+
+    void SetSwitches(const OrientationSwitches& switches) { switches_ = switches; }
+    const OrientationSwitches& Switches() const { return switches_; }
+
+    // Draws the page lying inside `outline` (camera pixels, TL TR BR BL) and
+    // raises the bounds signals when the state changes.
+    void Update(const RgbaBuffer& camera, const PageOutline& outline);
+
+    const RgbaBuffer& Target() const { return target_; }
+    // Grows by one each time the capture target is replaced.
+    int TargetGeneration() const { return generation_; }
+    bool IsOutOfBounds() const { return outOfBounds_; }
+
+    Event<> OutOfBounds;
+    Event<> BackInBounds;
+
+private:
+    void Resize();
+
+    int resolution_;
+    float planeWidth_ = 1;
+    float planeHeight_ = 1;
+    OrientationSwitches switches_;
+    RgbaBuffer target_;
+    int generation_ = 0;
+    bool outOfBounds_ = false;
+};
+
+} // namespace pagelift

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ar/CameraSource.h"
+#include "ar/ImageTracker.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pagelift {
+
+// Where a page lies in front of the synthetic camera.
+struct SyntheticPose {
+    // Angle between the page's normal and the viewing axis, and the direction
+    // in the page plane of the axis it turns about (0: about the page's
+    // horizontal axis, so the top edge tips away).
+    float tiltDegrees = 0;
+    float tiltAxisDegrees = 0;
+    // Turn within the page plane.
+    float rollDegrees = 0;
+    // Width of the page over the frame's width when seen head-on at this
+    // distance.
+    float widthFraction = 0.6f;
+    // Where the page's centre appears, as fractions of the frame.
+    float centreX = 0.5f;
+    float centreY = 0.5f;
+};
+
+// How the frame looks beyond the geometry.
+struct SyntheticLook {
+    float blurSigma = 0;   // Gaussian blur, in pixels
+    float noiseSigma = 2;  // sensor noise, in grey levels
+    float gain = 1;        // overall light
+    float gradient = 0;    // light falling off across the frame (0..1)
+};
+
+struct SyntheticPage {
+    RgbaBuffer image;
+    // The page's pose at a frame number; none while the page is out of view.
+    std::function<std::optional<SyntheticPose>(int frame)> pose;
+};
+
+// A camera that films pages moving under perspective over a cluttered
+// background, and knows where each page's corners truly are in every frame.
+class SyntheticCamera : public CameraSource {
+public:
+    SyntheticCamera(int width, int height, std::vector<SyntheticPage> pages, std::uint32_t seed = 1);
+    ~SyntheticCamera() override;
+
+    bool Read(RgbaBuffer& frame) override;
+
+    void SetLook(const SyntheticLook& look);
+    // Frames to deliver before Read reports the end; unlimited by default.
+    void SetFrameCount(int count);
+
+    // The frame number the next Read delivers.
+    int FrameIndex() const;
+    // True corners (TL, TR, BR, BL) of each page in the last frame read.
+    const std::vector<std::optional<PageOutline>>& GroundTruth() const;
+
+    // The focal length in pixels of the camera model (its horizontal field of
+    // view is about 58 degrees).
+    double FocalLength() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace pagelift

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ar/RgbaBuffer.h"
+#include "ar/TargetDatabase.h"
+
+#include <string>
+#include <vector>
+
+namespace pagelift {
+
+// The longer side of a target's reference image, in pixels.
+inline constexpr int kReferenceLongSide = 400;
+
+// Makes a target from a page image (a scan or the artwork; coloured or not)
+// and the page's physical extents.
+TargetRecord BuildTarget(const std::string& name, float width, float height, const RgbaBuffer& page);
+
+// How well a target will track: per feature set, how many features it has and
+// how much of the page they cover (the share of cells of a 6x6 grid over the
+// page that hold at least two).
+struct TrackabilityRating {
+    struct View {
+        int features = 0;
+        double spread = 0;
+    };
+    std::vector<View> views;
+    int trackPoints = 0;
+    // 0 to 5 stars, the least of the views' and the track points' marks.
+    int stars = 0;
+    std::vector<std::string> warnings;
+};
+
+TrackabilityRating RateTarget(const TargetRecord& target);
+
+} // namespace pagelift

@@ -1,0 +1,114 @@
+#include "ar/vision/Features.h"
+
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <numbers>
+
+namespace pagelift::vision {
+
+namespace {
+
+constexpr int kFrameFeatures = 400;
+constexpr int kFrontalFeatures = 360;
+constexpr int kTiltedFeatures = 110;
+constexpr int kMaxTrackPoints = 160;
+
+cv::Ptr<cv::ORB> MakeOrb(int features)
+{
+    // Four levels at 1.4 cover a page from a third of the reference's size
+    // to its full size in each image.
+    return cv::ORB::create(features, 1.4f, 4, 19, 0, 2, cv::ORB::HARRIS_SCORE, 19, 12);
+}
+
+struct View {
+    cv::Matx23d map; // reference -> view pixels
+    cv::Size size;
+    int features;
+};
+
+// Foreshortens by `squeeze` along the direction at `angle` radians.
+View TiltedView(cv::Size reference, double angle, double squeeze, int features)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const cv::Matx22d rotate(c, -s, s, c);
+    const cv::Matx22d scale(squeeze, 0, 0, 1);
+    const cv::Matx22d a = rotate.t() * scale * rotate;
+    std::vector<cv::Point2d> corners = {{0, 0}, {double(reference.width), 0},
+                                        {double(reference.width), double(reference.height)}, {0, double(reference.height)}};
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (auto& p : corners) {
+        const cv::Vec2d q = a * cv::Vec2d(p.x, p.y);
+        minX = std::min(minX, q[0]);
+        minY = std::min(minY, q[1]);
+        maxX = std::max(maxX, q[0]);
+        maxY = std::max(maxY, q[1]);
+    }
+    View view;
+    view.map = cv::Matx23d(a(0, 0), a(0, 1), -minX, a(1, 0), a(1, 1), -minY);
+    view.size = cv::Size(int(std::ceil(maxX - minX)), int(std::ceil(maxY - minY)));
+    view.features = features;
+    return view;
+}
+
+std::vector<View> Views(cv::Size reference)
+{
+    std::vector<View> views;
+    views.push_back({cv::Matx23d(1, 0, 0, 0, 1, 0), reference, kFrontalFeatures});
+    for (int i = 0; i < 4; ++i)
+        views.push_back(TiltedView(reference, i * std::numbers::pi / 4, 0.5, kTiltedFeatures));
+    return views;
+}
+
+TargetFeatureSet ViewFeatures(const cv::Mat& lineMap, const View& view)
+{
+    cv::Mat image;
+    cv::warpAffine(lineMap, image, view.map, view.size, cv::INTER_AREA);
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    MakeOrb(view.features)->detectAndCompute(image, cv::noArray(), keypoints, descriptors);
+    cv::Matx23d back;
+    cv::invertAffineTransform(view.map, back);
+    TargetFeatureSet set;
+    for (int i = 0; i < 6; ++i)
+        set.view[i] = float(view.map.val[i]);
+    for (const auto& k : keypoints) {
+        const cv::Vec3d p(k.pt.x, k.pt.y, 1);
+        const cv::Vec2d r = back * p;
+        set.keypoints.push_back({float(r[0]), float(r[1]), k.size, k.angle, k.response, k.octave});
+    }
+    set.descriptors.assign(descriptors.datastart, descriptors.dataend);
+    return set;
+}
+
+} // namespace
+
+FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap)
+{
+    static thread_local cv::Ptr<cv::ORB> orb = MakeOrb(kFrameFeatures);
+    FrameFeatures features;
+    orb->detectAndCompute(lineMap, cv::noArray(), features.keypoints, features.descriptors);
+    return features;
+}
+
+std::vector<TargetFeatureSet> BuildFeatureSets(const cv::Mat& referenceLineMap)
+{
+    std::vector<TargetFeatureSet> sets;
+    for (const View& view : Views(referenceLineMap.size()))
+        sets.push_back(ViewFeatures(referenceLineMap, view));
+    return sets;
+}
+
+std::vector<Point2> BuildTrackPoints(const cv::Mat& referenceLineMap)
+{
+    std::vector<cv::Point2f> corners;
+    const int spacing = std::max(6, std::max(referenceLineMap.cols, referenceLineMap.rows) / 28);
+    cv::goodFeaturesToTrack(referenceLineMap, corners, kMaxTrackPoints, 0.02, spacing, cv::noArray(), 5);
+    std::vector<Point2> points;
+    for (const auto& c : corners)
+        points.push_back({c.x, c.y});
+    return points;
+}
+
+} // namespace pagelift::vision

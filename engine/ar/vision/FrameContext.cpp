@@ -1,0 +1,33 @@
+#include "ar/vision/FrameContext.h"
+
+#include "ar/vision/LineMap.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+namespace pagelift::vision {
+
+FrameContext::FrameContext(cv::Mat gray) : gray_(std::move(gray)) {}
+
+const std::vector<cv::Mat>& FrameContext::Pyramid()
+{
+    if (pyramid_.empty())
+        cv::buildOpticalFlowPyramid(gray_, pyramid_, cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, false);
+    return pyramid_;
+}
+
+const cv::Mat& FrameContext::Lines()
+{
+    if (lines_.empty())
+        lines_ = ComputeLineMap(gray_);
+    return lines_;
+}
+
+const cv::Mat& FrameContext::HalfLines()
+{
+    if (halfLines_.empty())
+        cv::pyrDown(Lines(), halfLines_);
+    return halfLines_;
+}
+
+} // namespace pagelift::vision

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace pagelift::vision {
+
+// What every target's detection and tracking share of one camera frame; the
+// costly parts are made on first use.
+class FrameContext {
+public:
+    explicit FrameContext(cv::Mat gray);
+
+    const cv::Mat& Gray() const { return gray_; }
+    cv::Size Size() const { return gray_.size(); }
+
+    // The optical-flow pyramid of the gray image.
+    const std::vector<cv::Mat>& Pyramid();
+    // The line map of the whole frame and its half-size copy.
+    const cv::Mat& Lines();
+    const cv::Mat& HalfLines();
+
+    static constexpr int kFlowWindow = 21;
+    static constexpr int kFlowLevels = 3;
+
+private:
+    cv::Mat gray_;
+    std::vector<cv::Mat> pyramid_;
+    cv::Mat lines_;
+    cv::Mat halfLines_;
+};
+
+} // namespace pagelift::vision

@@ -1,0 +1,141 @@
+#include "ar/vision/PageTracker.h"
+
+#include "ar/vision/Geometry.h"
+#include "ar/vision/LineCheck.h"
+#include "ar/vision/LineMap.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+namespace pagelift::vision {
+
+namespace {
+
+constexpr int kMinPoints = 10;
+constexpr double kMinLineAgreement = 0.25;
+constexpr int kAnchorWindow = 15;
+constexpr int kAnchorLevels = 2;
+constexpr int kRoiMargin = 24;
+
+cv::Rect OutlineBounds(const Quad& outline, cv::Size frame)
+{
+    std::vector<cv::Point2f> points(outline.begin(), outline.end());
+    cv::Rect box = cv::boundingRect(points);
+    box -= cv::Point(kRoiMargin, kRoiMargin);
+    box += cv::Size(2 * kRoiMargin, 2 * kRoiMargin);
+    return box & cv::Rect(cv::Point(0, 0), frame);
+}
+
+template <typename T>
+void Keep(std::vector<T>& values, const std::vector<unsigned char>& keep)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (keep[i])
+            values[out++] = values[i];
+    }
+    values.resize(out);
+}
+
+} // namespace
+
+bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, FrameContext& frame)
+{
+    pose_ = pose;
+    return Anchor(target, frame);
+}
+
+bool PageTracker::Track(const TargetModel& target, FrameContext& previous, FrameContext& current)
+{
+    if (int(image_.size()) < kMinPoints)
+        return false;
+    std::vector<cv::Point2f> moved;
+    std::vector<unsigned char> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(previous.Pyramid(), current.Pyramid(), image_, moved, status, error,
+                             cv::Size(FrameContext::kFlowWindow, FrameContext::kFlowWindow), FrameContext::kFlowLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03));
+    std::vector<cv::Point2f> reference = reference_;
+    Keep(reference, status);
+    Keep(moved, status);
+    if (!Fit(target, current.Size(), reference, moved, 3.0))
+        return false;
+    reference_ = std::move(reference);
+    image_ = std::move(moved);
+    if (++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < int(target.trackPoints.size()) / 2)
+        return Anchor(target, current);
+    return true;
+}
+
+// Re-places every reference point that the current pose puts in view, by
+// aligning the reference's line map warped into the frame with the frame's
+// own line map around the page.
+bool PageTracker::Anchor(const TargetModel& target, FrameContext& frame)
+{
+    sinceAnchor_ = 0;
+    Quad outline;
+    if (!ProjectQuad(pose_, target.Corners(), outline))
+        return false;
+    const cv::Rect roi = OutlineBounds(outline, frame.Size());
+    if (roi.width < 16 || roi.height < 16)
+        return false;
+    const cv::Matx33d toRoi = cv::Matx33d(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1) * pose_;
+    cv::Mat warped;
+    cv::warpPerspective(target.lineMap, warped, toRoi, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat lines = ComputeLineMap(frame.Gray()(roi));
+    std::vector<cv::Point2f> reference, predicted;
+    for (const auto& p : target.trackPoints) {
+        const cv::Vec3d q = toRoi * cv::Vec3d(p.x, p.y, 1);
+        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
+        if (at.x >= 4 && at.y >= 4 && at.x < roi.width - 4 && at.y < roi.height - 4) {
+            reference.push_back(p);
+            predicted.push_back(at);
+        }
+    }
+    if (int(predicted.size()) < kMinPoints)
+        return false;
+    std::vector<cv::Point2f> found = predicted;
+    std::vector<unsigned char> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(warped, lines, predicted, found, status, error, cv::Size(kAnchorWindow, kAnchorWindow),
+                             kAnchorLevels, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    for (auto& p : found)
+        p += cv::Point2f(float(roi.x), float(roi.y));
+    Keep(reference, status);
+    Keep(found, status);
+    if (!Fit(target, frame.Size(), reference, found, 2.0))
+        return false;
+    const cv::Matx33d toLines = cv::Matx33d(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1) * pose_;
+    if (LineAgreement(target.verifyMap, target.verifyScale, lines, toLines) < kMinLineAgreement)
+        return false;
+    reference_ = std::move(reference);
+    image_ = std::move(found);
+    return true;
+}
+
+// Fits the pose to the points, drops the outliers, and checks the result.
+bool PageTracker::Fit(const TargetModel& target, cv::Size frame, std::vector<cv::Point2f>& reference,
+                      std::vector<cv::Point2f>& image, double threshold)
+{
+    if (int(reference.size()) < kMinPoints)
+        return false;
+    std::vector<unsigned char> inliers;
+    const cv::Mat h = cv::findHomography(reference, image, cv::RANSAC, threshold, inliers, 500, 0.995);
+    if (h.empty())
+        return false;
+    const int kept = cv::countNonZero(inliers);
+    if (kept < kMinPoints || kept * 10 < int(reference.size()) * 4)
+        return false;
+    Keep(reference, inliers);
+    Keep(image, inliers);
+    const cv::Matx33d pose(h);
+    Quad outline;
+    if (!ProjectQuad(pose, target.Corners(), outline) || !PlausibleOutline(outline, frame))
+        return false;
+    pose_ = pose;
+    return true;
+}
+
+} // namespace pagelift::vision
