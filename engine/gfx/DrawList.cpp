@@ -69,15 +69,20 @@ void DrawList::AddQuad(const glm::vec2 corners[4], glm::vec2 uvMin, glm::vec2 uv
     command.indexCount += 6;
 }
 
-void DrawList::AddTriangles(const Vertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
-    std::size_t indexCount, const Texture* texture, ClipRect clip)
+std::uint32_t DrawList::AddVertices(const Vertex* vertices, std::size_t count)
+{
+    const auto base = std::uint32_t(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
+    return base;
+}
+
+void DrawList::AddIndices(std::uint32_t base, const std::uint32_t* indices, std::size_t count, const Texture* texture,
+    ClipRect clip)
 {
     Command& command = CommandFor(texture, clip);
-    const auto base = std::uint32_t(vertices_.size());
-    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    for (std::size_t i = 0; i < indexCount; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         indices_.push_back(base + indices[i]);
-    command.indexCount += std::uint32_t(indexCount);
+    command.indexCount += std::uint32_t(count);
 }
 
 } // namespace pagelift

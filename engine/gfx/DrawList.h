@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Image.h"
+#include "gfx/Bitmap.h"
 
 #include <glm/glm.hpp>
 
@@ -46,10 +46,11 @@ public:
     void AddQuad(const glm::vec2 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, Rgba8 colour,
         const Texture* texture);
 
-    // Raw triangles (the overlay's own vertex data); indices are relative to
-    // the first vertex added here.
-    void AddTriangles(const Vertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
-        std::size_t indexCount, const Texture* texture, ClipRect clip);
+    // Raw triangles (the overlay's own data): vertices once, returning the
+    // index of the first, then runs of indices relative to a base vertex.
+    std::uint32_t AddVertices(const Vertex* vertices, std::size_t count);
+    void AddIndices(std::uint32_t base, const std::uint32_t* indices, std::size_t count, const Texture* texture,
+        ClipRect clip);
 
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& Indices() const { return indices_; }

@@ -74,9 +74,14 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& path)
     return std::shared_ptr<Font>(new Font(std::move(face)));
 }
 
+std::filesystem::path Font::DefaultFontPath()
+{
+    return FontFolder() / "DejaVuSans.ttf";
+}
+
 std::shared_ptr<Font> Font::Default()
 {
-    static std::shared_ptr<Font> font = Load(FontFolder() / "DejaVuSans.ttf");
+    static std::shared_ptr<Font> font = Load(DefaultFontPath());
     return font;
 }
 
@@ -128,7 +133,7 @@ void Font::ClearAtlas()
     shelf_ = {1, 1};
     shelfHeight_ = 0;
     ++generation_;
-    atlas_->SetPixels(Image(AtlasSize, AtlasSize, Rgba8 {255, 255, 255, 0}));
+    atlas_->SetPixels(Bitmap(AtlasSize, AtlasSize, Rgba8 {255, 255, 255, 0}));
 }
 
 Font::Glyph Font::Rasterise(char32_t codepoint, int pixelSize)
@@ -153,7 +158,7 @@ Font::Glyph Font::Rasterise(char32_t codepoint, int pixelSize)
         if (!Pack(int(bitmap.width), int(bitmap.rows), at))
             return glyph;
     }
-    Image& pixels = atlas_->EditPixels();
+    Bitmap& pixels = atlas_->EditPixels();
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         const unsigned char* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
         for (unsigned x = 0; x < bitmap.width; ++x)

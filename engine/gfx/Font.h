@@ -35,6 +35,7 @@ public:
     // Where Default() looks for "DejaVuSans.ttf"; by default the build's
     // resources folder.
     static void SetFontFolder(std::filesystem::path folder);
+    static std::filesystem::path DefaultFontPath();
 
     ~Font();
     Font(const Font&) = delete;

@@ -25,7 +25,7 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 
 } // namespace
 
-std::optional<Image> ImageCodec::Decode(std::span<const std::uint8_t> bytes)
+std::optional<Bitmap> ImageCodec::Decode(std::span<const std::uint8_t> bytes)
 {
     if (StartsWith(bytes, {0x89, 'P', 'N', 'G'}))
         return DecodePng(bytes);
@@ -35,7 +35,7 @@ std::optional<Image> ImageCodec::Decode(std::span<const std::uint8_t> bytes)
     return std::nullopt;
 }
 
-std::optional<Image> ImageCodec::LoadFile(const std::filesystem::path& path)
+std::optional<Bitmap> ImageCodec::LoadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -46,7 +46,7 @@ std::optional<Image> ImageCodec::LoadFile(const std::filesystem::path& path)
     return Decode(bytes);
 }
 
-bool ImageCodec::SavePng(const Image& image, const std::filesystem::path& path)
+bool ImageCodec::SavePng(const Bitmap& image, const std::filesystem::path& path)
 {
     std::vector<std::uint8_t> bytes = EncodePng(image);
     if (bytes.empty())

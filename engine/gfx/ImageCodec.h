@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Image.h"
+#include "gfx/Bitmap.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,16 +19,16 @@ public:
     static constexpr int MaxSide = 8192;
 
     // Picks the decoder by the file's signature.
-    static std::optional<Image> Decode(std::span<const std::uint8_t> bytes);
-    static std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes);
-    static std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes);
+    static std::optional<Bitmap> Decode(std::span<const std::uint8_t> bytes);
+    static std::optional<Bitmap> DecodePng(std::span<const std::uint8_t> bytes);
+    static std::optional<Bitmap> DecodeJpeg(std::span<const std::uint8_t> bytes);
 
-    static std::vector<std::uint8_t> EncodePng(const Image& image);
+    static std::vector<std::uint8_t> EncodePng(const Bitmap& image);
     // Baseline JFIF with full-resolution colour (4:4:4) at `quality` 1..100.
-    static std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality);
+    static std::vector<std::uint8_t> EncodeJpeg(const Bitmap& image, int quality);
 
-    static std::optional<Image> LoadFile(const std::filesystem::path& path);
-    static bool SavePng(const Image& image, const std::filesystem::path& path);
+    static std::optional<Bitmap> LoadFile(const std::filesystem::path& path);
+    static bool SavePng(const Bitmap& image, const std::filesystem::path& path);
 };
 
 } // namespace pagelift

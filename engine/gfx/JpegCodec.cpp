@@ -20,7 +20,7 @@ using TurboHandle = std::unique_ptr<void, HandleCloser>;
 
 } // namespace
 
-std::optional<Image> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes)
+std::optional<Bitmap> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes)
 {
     TurboHandle handle(tjInitDecompress());
     if (!handle) {
@@ -37,7 +37,7 @@ std::optional<Image> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes)
         Log::Error(Tag, "JPEG size out of range: " + std::to_string(width) + "x" + std::to_string(height));
         return std::nullopt;
     }
-    Image image(width, height);
+    Bitmap image(width, height);
     // A damaged or truncated stream is refused rather than shown half grey.
     if (tjDecompress2(handle.get(), data, bytes.size(), image.Data(), width, 0, height, TJPF_RGBA, 0) != 0) {
         Log::Error(Tag, std::string("JPEG data unreadable: ") + tjGetErrorStr2(handle.get()));
@@ -46,7 +46,7 @@ std::optional<Image> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes)
     return image;
 }
 
-std::vector<std::uint8_t> ImageCodec::EncodeJpeg(const Image& image, int quality)
+std::vector<std::uint8_t> ImageCodec::EncodeJpeg(const Bitmap& image, int quality)
 {
     if (image.Empty())
         return {};

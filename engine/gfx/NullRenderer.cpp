@@ -31,7 +31,7 @@ void NullRenderer::DrawCamera(const CameraPass& pass)
     if (!pass.clearColour)
         return;
     if (pass.target)
-        pass.target->StoreReadBack(Image(pass.target->Width(), pass.target->Height(), ToRgba8(*pass.clearColour)));
+        pass.target->StoreReadBack(Bitmap(pass.target->Width(), pass.target->Height(), ToRgba8(*pass.clearColour)));
     else
         screenClear_ = *pass.clearColour;
 }
@@ -48,12 +48,12 @@ void NullRenderer::EndFrame()
     ++frame_.frames;
 }
 
-Image NullRenderer::ReadScreen()
+Bitmap NullRenderer::ReadScreen()
 {
-    return Image(ScreenWidth(), ScreenHeight(), ToRgba8(screenClear_));
+    return Bitmap(ScreenWidth(), ScreenHeight(), ToRgba8(screenClear_));
 }
 
-Image NullRenderer::ReadTarget(RenderTarget& target)
+Bitmap NullRenderer::ReadTarget(RenderTarget& target)
 {
     return target.Pixels();
 }

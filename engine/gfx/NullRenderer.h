@@ -25,8 +25,8 @@ public:
     void DrawCamera(const CameraPass& pass) override;
     void DrawOverlay(const DrawList& list, RenderTarget* target) override;
     void EndFrame() override;
-    Image ReadScreen() override;
-    Image ReadTarget(RenderTarget& target) override;
+    Bitmap ReadScreen() override;
+    Bitmap ReadTarget(RenderTarget& target) override;
 
     // Counts of the frame in progress or, after EndFrame, the last one.
     const Stats& FrameStats() const { return frame_; }

@@ -15,7 +15,7 @@ constexpr const char* Tag = "ImageCodec";
 
 } // namespace
 
-std::optional<Image> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes)
+std::optional<Bitmap> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes)
 {
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -30,7 +30,7 @@ std::optional<Image> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes)
         return std::nullopt;
     }
     png.format = PNG_FORMAT_RGBA;
-    Image image(int(png.width), int(png.height));
+    Bitmap image(int(png.width), int(png.height));
     if (!png_image_finish_read(&png, nullptr, image.Data(), 0, nullptr)) {
         Log::Error(Tag, std::string("PNG data unreadable: ") + png.message);
         png_image_free(&png);
@@ -39,7 +39,7 @@ std::optional<Image> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes)
     return image;
 }
 
-std::vector<std::uint8_t> ImageCodec::EncodePng(const Image& image)
+std::vector<std::uint8_t> ImageCodec::EncodePng(const Bitmap& image)
 {
     if (image.Empty())
         return {};

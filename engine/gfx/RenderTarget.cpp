@@ -7,7 +7,7 @@ RenderTarget::RenderTarget(int width, int height)
 {
 }
 
-void RenderTarget::StoreReadBack(Image pixels)
+void RenderTarget::StoreReadBack(Bitmap pixels)
 {
     // The GPU copy is already current: keep the backend's revision in step so
     // that storing the read-back does not trigger an upload over the drawing.

@@ -19,7 +19,7 @@ public:
     void SetSize(int width, int height) { Resize(width, height); }
 
     // Records a read-back, so that Pixels() shows the last drawn frame.
-    void StoreReadBack(Image pixels);
+    void StoreReadBack(Bitmap pixels);
 };
 
 using RenderTargetPtr = std::shared_ptr<RenderTarget>;

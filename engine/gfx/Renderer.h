@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Image.h"
+#include "gfx/Bitmap.h"
 
 #include <string_view>
 
@@ -29,9 +29,9 @@ public:
     virtual void EndFrame() = 0;
 
     // The screen as drawn in the current or last frame, rows top to bottom.
-    virtual Image ReadScreen() = 0;
+    virtual Bitmap ReadScreen() = 0;
     // The target's pixels, rows top to bottom; also stored in the target.
-    virtual Image ReadTarget(RenderTarget& target) = 0;
+    virtual Bitmap ReadTarget(RenderTarget& target) = 0;
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }

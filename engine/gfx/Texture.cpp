@@ -9,12 +9,12 @@ Texture::Texture(int width, int height, Rgba8 fill)
 {
 }
 
-Texture::Texture(Image pixels)
+Texture::Texture(Bitmap pixels)
     : width_(pixels.Width()), height_(pixels.Height()), pixels_(std::move(pixels))
 {
 }
 
-void Texture::SetPixels(Image pixels)
+void Texture::SetPixels(Bitmap pixels)
 {
     width_ = pixels.Width();
     height_ = pixels.Height();
@@ -44,7 +44,7 @@ void Texture::Resize(int width, int height)
 {
     width_ = width;
     height_ = height;
-    pixels_ = Image(width, height);
+    pixels_ = Bitmap(width, height);
     ++revision_;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Image.h"
+#include "gfx/Bitmap.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,7 @@ enum class WrapMode { Clamp, Repeat };
 class Texture {
 public:
     Texture(int width, int height, Rgba8 fill = {});
-    explicit Texture(Image pixels);
+    explicit Texture(Bitmap pixels);
     virtual ~Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -27,12 +27,12 @@ public:
     int Height() const { return height_; }
 
     // The pixels as last set, rows top to bottom.
-    const Image& Pixels() const { return pixels_; }
-    void SetPixels(Image pixels);
+    const Bitmap& Pixels() const { return pixels_; }
+    void SetPixels(Bitmap pixels);
     void SetPixel(int x, int y, Rgba8 colour);
     // Edits the pixels in place; the texture is uploaded again before its
     // next use.
-    Image& EditPixels()
+    Bitmap& EditPixels()
     {
         ++revision_;
         return pixels_;
@@ -63,7 +63,7 @@ protected:
 private:
     int width_ = 0;
     int height_ = 0;
-    Image pixels_;
+    Bitmap pixels_;
     std::uint64_t revision_ = 1;
     FilterMode filter_ = FilterMode::Bilinear;
     WrapMode wrap_ = WrapMode::Clamp;

@@ -87,7 +87,7 @@ GlTexture& PrepareTexture(const Texture& texture, const ContextToken& context)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const Image& pixels = texture.Pixels();
+    const Bitmap& pixels = texture.Pixels();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.Width(), pixels.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
         pixels.Empty() ? nullptr : pixels.Data());
     gl.width = pixels.Width();

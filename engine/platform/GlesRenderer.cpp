@@ -289,9 +289,9 @@ void GlesRenderer::EndFrame()
         Log::Warning(Tag, "GL error " + std::to_string(error) + " in this frame");
 }
 
-Image GlesRenderer::ReadScreen()
+Bitmap GlesRenderer::ReadScreen()
 {
-    Image image(ScreenWidth(), ScreenHeight());
+    Bitmap image(ScreenWidth(), ScreenHeight());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, image.Width(), image.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.Data());
@@ -299,9 +299,9 @@ Image GlesRenderer::ReadScreen()
     return image;
 }
 
-Image GlesRenderer::ReadTarget(RenderTarget& target)
+Bitmap GlesRenderer::ReadTarget(RenderTarget& target)
 {
-    Image image(target.Width(), target.Height());
+    Bitmap image(target.Width(), target.Height());
     glBindFramebuffer(GL_FRAMEBUFFER, PrepareFramebuffer(target, state_->context));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, image.Width(), image.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.Data());

@@ -20,8 +20,8 @@ public:
     void DrawCamera(const CameraPass& pass) override;
     void DrawOverlay(const DrawList& list, RenderTarget* target) override;
     void EndFrame() override;
-    Image ReadScreen() override;
-    Image ReadTarget(RenderTarget& target) override;
+    Bitmap ReadScreen() override;
+    Bitmap ReadTarget(RenderTarget& target) override;
 
 private:
     struct State;

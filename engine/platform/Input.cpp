@@ -31,28 +31,47 @@ void Input::BeginFrame()
     pressed_.fill(false);
     released_.fill(false);
     keyOrder_.clear();
+    std::vector<Pending> events = std::move(pending_);
+    pending_.clear();
+    for (const Pending& event : events)
+        Apply(event);
 }
 
 void Input::PushPointer(PointerEvent event)
 {
-    pointerPosition_ = event.position;
-    pointer_.push_back(event);
+    pending_.push_back({Pending::Kind::Pointer, event, Key::Unknown, false, {}});
 }
 
 void Input::PushKey(Key key, bool down)
 {
-    if (down) {
-        pressed_[Index(key)] = true;
-        keyOrder_.push_back(key);
-    } else {
-        released_[Index(key)] = true;
-    }
-    held_[Index(key)] = down;
+    pending_.push_back({Pending::Kind::Key, {}, key, down, {}});
 }
 
 void Input::PushText(std::string utf8)
 {
-    text_ += utf8;
+    pending_.push_back({Pending::Kind::Text, {}, Key::Unknown, false, std::move(utf8)});
+}
+
+void Input::Apply(const Pending& event)
+{
+    switch (event.kind) {
+    case Pending::Kind::Pointer:
+        pointerPosition_ = event.pointer.position;
+        pointer_.push_back(event.pointer);
+        return;
+    case Pending::Kind::Key:
+        if (event.down) {
+            pressed_[Index(event.key)] = true;
+            keyOrder_.push_back(event.key);
+        } else {
+            released_[Index(event.key)] = true;
+        }
+        held_[Index(event.key)] = event.down;
+        return;
+    case Pending::Kind::Text:
+        text_ += event.text;
+        return;
+    }
 }
 
 } // namespace pagelift

@@ -21,15 +21,17 @@ struct PointerEvent {
 };
 
 // The input of one frame: pointer events in order, keys that went down or up
-// this frame, keys held, and the text typed. The window fills it while
-// polling; tests fill it through the same calls, so both take one path.
+// this frame, keys held, and the text typed. Events pushed between frames
+// (by the window while polling, or by a test) wait until BeginFrame makes
+// them this frame's input, so both sources take one path.
 class Input {
 public:
     // The process's input; Reset gives each test a fresh one.
     static Input& Instance();
     static void Reset();
 
-    // Starts a new frame: forgets this frame's events, keeps held keys.
+    // Starts a new frame: forgets the last frame's events, keeps held keys,
+    // and delivers what was pushed since.
     void BeginFrame();
 
     void PushPointer(PointerEvent event);
@@ -47,8 +49,18 @@ public:
 
 private:
     static constexpr std::size_t Keys = std::size_t(Key::Count);
+    struct Pending {
+        enum class Kind { Pointer, Key, Text } kind;
+        PointerEvent pointer;
+        Key key = Key::Unknown;
+        bool down = false;
+        std::string text;
+    };
+    void Apply(const Pending& event);
+
     static std::size_t Index(Key key) { return std::size_t(key); }
 
+    std::vector<Pending> pending_;
     std::vector<PointerEvent> pointer_;
     std::string text_;
     std::array<bool, Keys> pressed_ {};

@@ -41,7 +41,7 @@ protected:
     // A 2x2 texture: red and green on top, blue and white below.
     static std::shared_ptr<Texture> Checker()
     {
-        Image image(2, 2);
+        Bitmap image(2, 2);
         image.Set(0, 0, Red);
         image.Set(1, 0, Green);
         image.Set(0, 1, Blue);
@@ -65,7 +65,7 @@ TEST_F(GlesRendererTest, DrawListLandsWherePixelCoordinatesSayAndClips)
     list.PopClip();
     renderer->DrawOverlay(list, nullptr);
     renderer->EndFrame();
-    const Image screen = renderer->ReadScreen();
+    const Bitmap screen = renderer->ReadScreen();
 
     ASSERT_EQ(screen.Width(), 64);
     EXPECT_EQ(screen.At(2, 2), Red) << "top-left quad";
@@ -88,7 +88,7 @@ TEST_F(GlesRendererTest, TexturesKeepTheirOrientationOnScreenAndInRenderTargets)
     pass.clearColour = glm::vec4(0, 0, 0, 1);
     pass.background = checker.get();
     renderer->DrawCamera(pass);
-    const Image captured = renderer->ReadTarget(*target);
+    const Bitmap captured = renderer->ReadTarget(*target);
     EXPECT_EQ(captured.At(1, 1), Red);
     EXPECT_EQ(captured.At(6, 1), Green);
     EXPECT_EQ(captured.At(1, 6), Blue);
@@ -99,7 +99,7 @@ TEST_F(GlesRendererTest, TexturesKeepTheirOrientationOnScreenAndInRenderTargets)
     Quad(list, 0, 0, 16, 16, {255, 255, 255, 255}, target.get());
     renderer->DrawOverlay(list, nullptr);
     renderer->EndFrame();
-    const Image screen = renderer->ReadScreen();
+    const Bitmap screen = renderer->ReadScreen();
     EXPECT_EQ(screen.At(2, 2), Red);
     EXPECT_EQ(screen.At(13, 2), Green);
     EXPECT_EQ(screen.At(2, 13), Blue);
@@ -128,7 +128,7 @@ TEST_F(GlesRendererTest, MeshesDrawWithTheirMaterialAndSkinningPalette)
     pass.draws.push_back({&skinned, material.get(), glm::mat4(1.0f), std::span(&shift, 1), -1});
     renderer->DrawCamera(pass);
     renderer->EndFrame();
-    const Image screen = renderer->ReadScreen();
+    const Bitmap screen = renderer->ReadScreen();
 
     // 16 pixels a unit: the plain quad spans x 8..24 and y 16..32, with the
     // texture's top-left texel at its top-left.

@@ -10,9 +10,9 @@
 namespace pagelift {
 namespace {
 
-Image Gradient(int width, int height)
+Bitmap Gradient(int width, int height)
 {
-    Image image(width, height);
+    Bitmap image(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
             image.Set(x, y, {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height), 90, std::uint8_t(255 - x)});
@@ -22,10 +22,10 @@ Image Gradient(int width, int height)
 
 TEST(ImageCodec, PngKeepsEveryPixelAndItsAlpha)
 {
-    const Image original = Gradient(37, 19);
+    const Bitmap original = Gradient(37, 19);
     std::vector<std::uint8_t> png = ImageCodec::EncodePng(original);
     ASSERT_FALSE(png.empty());
-    std::optional<Image> decoded = ImageCodec::Decode(png);
+    std::optional<Bitmap> decoded = ImageCodec::Decode(png);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->Width(), 37);
     EXPECT_EQ(decoded->Height(), 19);
@@ -34,7 +34,7 @@ TEST(ImageCodec, PngKeepsEveryPixelAndItsAlpha)
 
 TEST(ImageCodec, JpegIsBaselineFullResolutionColourAndCloseToTheOriginal)
 {
-    Image original = Gradient(64, 48);
+    Bitmap original = Gradient(64, 48);
     std::vector<std::uint8_t> jpeg = ImageCodec::EncodeJpeg(original, 95);
     ASSERT_GT(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
@@ -53,7 +53,7 @@ TEST(ImageCodec, JpegIsBaselineFullResolutionColourAndCloseToTheOriginal)
     for (int component = 0; component < 3; ++component)
         EXPECT_EQ(jpeg[sof + 11 + component * 3], 0x11) << "component " << component;
 
-    std::optional<Image> decoded = ImageCodec::Decode(jpeg);
+    std::optional<Bitmap> decoded = ImageCodec::Decode(jpeg);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->Width(), 64);
     for (int y = 0; y < 48; y += 7) {
@@ -96,10 +96,10 @@ TEST(ImageCodec, UndecodableFilesGiveALogLineAndNoImage)
 TEST(ImageCodec, SavedPngLoadsBack)
 {
     test::TempDir dir;
-    const Image original = Gradient(8, 5);
+    const Bitmap original = Gradient(8, 5);
     ASSERT_TRUE(ImageCodec::SavePng(original, dir.Path() / "frame.png"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "frame.png.part"));
-    std::optional<Image> loaded = ImageCodec::LoadFile(dir.Path() / "frame.png");
+    std::optional<Bitmap> loaded = ImageCodec::LoadFile(dir.Path() / "frame.png");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->Bytes(), original.Bytes());
 

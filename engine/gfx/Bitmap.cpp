@@ -1,11 +1,11 @@
-#include "gfx/Image.h"
+#include "gfx/Bitmap.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace pagelift {
 
-Image::Image(int width, int height, Rgba8 fill)
+Bitmap::Bitmap(int width, int height, Rgba8 fill)
     : width_(width), height_(height), pixels_(std::size_t(width) * std::size_t(height) * 4)
 {
     assert(width >= 0 && height >= 0 && "image size must not be negative");
@@ -17,20 +17,20 @@ Image::Image(int width, int height, Rgba8 fill)
     }
 }
 
-Image::Image(int width, int height, std::vector<std::uint8_t> rgba)
+Bitmap::Bitmap(int width, int height, std::vector<std::uint8_t> rgba)
     : width_(width), height_(height), pixels_(std::move(rgba))
 {
     assert(pixels_.size() == std::size_t(width) * std::size_t(height) * 4 && "pixel buffer size does not match");
 }
 
-Rgba8 Image::At(int x, int y) const
+Rgba8 Bitmap::At(int x, int y) const
 {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
     const std::uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
-void Image::Set(int x, int y, Rgba8 colour)
+void Bitmap::Set(int x, int y, Rgba8 colour)
 {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
     std::uint8_t* p = &pixels_[(std::size_t(y) * width_ + x) * 4];
@@ -40,7 +40,7 @@ void Image::Set(int x, int y, Rgba8 colour)
     p[3] = colour.a;
 }
 
-void Image::FlipRows()
+void Bitmap::FlipRows()
 {
     const std::size_t stride = std::size_t(width_) * 4;
     for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {

@@ -14,11 +14,11 @@ struct Rgba8 {
 
 // Pixels in memory: 8-bit RGBA, rows from top to bottom, no padding. This is
 // what decoders produce, encoders take and read-backs return.
-class Image {
+class Bitmap {
 public:
-    Image() = default;
-    Image(int width, int height, Rgba8 fill = {});
-    Image(int width, int height, std::vector<std::uint8_t> rgba);
+    Bitmap() = default;
+    Bitmap(int width, int height, Rgba8 fill = {});
+    Bitmap(int width, int height, std::vector<std::uint8_t> rgba);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/Component.h"
+
+namespace pagelift {
+
+// Cuts what its element's descendants draw, and where they take the
+// pointer, to the element's rectangle (its bounds on screen).
+class RectMask : public Component {
+};
+
+} // namespace pagelift

@@ -1,0 +1,28 @@
+#include "ui/Selectable.h"
+
+#include "core/GameObject.h"
+#include "ui/CanvasGroup.h"
+#include "ui/Graphic.h"
+
+namespace pagelift {
+
+bool Selectable::IsInteractable() const
+{
+    if (!interactable)
+        return false;
+    for (GameObject* object = &GetGameObject(); object; object = object->Parent()) {
+        if (auto* group = object->GetComponent<CanvasGroup>(); group && !group->interactable)
+            return false;
+    }
+    return true;
+}
+
+void Selectable::LateUpdate()
+{
+    if (Graphic* graphic = targetGraphic.Get()) {
+        const bool usable = IsInteractable();
+        graphic->colour = !usable ? disabledColour : pressed_ ? pressedColour : normalColour;
+    }
+}
+
+} // namespace pagelift

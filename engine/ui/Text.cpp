@@ -1,0 +1,51 @@
+#include "ui/Text.h"
+
+#include <cmath>
+
+namespace pagelift {
+
+Text::Text()
+    : font(Font::Default())
+{
+    raycastTarget = false;
+}
+
+const TextLayout& Text::Layout(float pixelScale, glm::vec2 box)
+{
+    const TextStyle style {int(std::lround(fontSize * pixelScale)), alignment, wordWrap, lineSpacing};
+    const bool same = cachedText_ == text_ && cachedBox_ == box && cachedScale_ == pixelScale
+        && cachedStyle_.pixelSize == style.pixelSize && cachedStyle_.alignment == style.alignment
+        && cachedStyle_.wordWrap == style.wordWrap && cachedStyle_.lineSpacing == style.lineSpacing
+        && cachedFont_ == font.get() && cachedGeneration_ == font->AtlasGeneration();
+    if (!same) {
+        layout_ = TextLayout::Make(*font, text_, style, box);
+        cachedText_ = text_;
+        cachedBox_ = box;
+        cachedScale_ = pixelScale;
+        cachedStyle_ = style;
+        cachedFont_ = font.get();
+        // Making the layout may itself have started the atlas over.
+        cachedGeneration_ = font->AtlasGeneration();
+    }
+    return layout_;
+}
+
+void Text::Paint(const Painter& painter)
+{
+    if (!font || text_.empty())
+        return;
+    const float scale = painter.pixelScale;
+    const RectTransform::Rect& rect = painter.rect;
+    const TextLayout& layout = Layout(scale, rect.Size() * scale);
+    const Texture* atlas = font->Atlas().get();
+    // Glyphs are placed in screen pixels down from the rectangle's top-left.
+    for (const TextLayout::PlacedGlyph& glyph : layout.Glyphs()) {
+        const RectTransform::Rect area {
+            {rect.min.x + glyph.min.x / scale, rect.max.y - glyph.max.y / scale},
+            {rect.min.x + glyph.max.x / scale, rect.max.y - glyph.min.y / scale},
+        };
+        painter.AddRect(area, glyph.uvMin, glyph.uvMax, colour, atlas);
+    }
+}
+
+} // namespace pagelift
