@@ -1,6 +1,6 @@
 #include "plugin/CssHelper.h"
 
-#include "core/Log.h"
+#include "shell/DebugUtils.h"
 
 #include <fstream>
 #include <iterator>
@@ -55,7 +55,7 @@ std::optional<FontIcons> CssHelper::ReadFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Log::Warning(TAG, "cannot read the style sheet " + file.string());
+        DebugUtils::PrintLog(TAG, "ReadFile", "cannot read the style sheet " + file.string(), DebugUtils::LogType::Warning);
         return std::nullopt;
     }
     const std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,6 +1,6 @@
 #include "plugin/PrefsSerializer.h"
 
-#include "core/Log.h"
+#include "shell/DebugUtils.h"
 #include "io/SettingsStore.h"
 
 #include <openssl/evp.h>
@@ -9,8 +9,8 @@ namespace pagelift::plugin {
 
 void PrefsSerializer::Store(std::string_view prefKey, std::string_view typeName, const std::vector<std::uint8_t>& bytes)
 {
-    Log::Info(TAG, "Saving: " + std::string(prefKey) + " => " + std::string(typeName));
-    Log::Info(TAG, std::to_string(bytes.size()) + " bytes");
+    DebugUtils::PrintLog(TAG, "Save", "Saving: " + std::string(prefKey) + " => " + std::string(typeName));
+    DebugUtils::PrintLog(TAG, "Save", std::to_string(bytes.size()) + " bytes");
     SettingsStore& store = SettingsStore::Shared();
     store.SetString(prefKey, ToBase64(bytes));
     store.Save();

@@ -1,6 +1,6 @@
 #include "plugin/TypedPrefs.h"
 
-#include "core/Log.h"
+#include "shell/DebugUtils.h"
 #include "io/SettingsStore.h"
 
 #include <nlohmann/json.hpp>
@@ -41,7 +41,7 @@ void TypedPrefs::DeleteKey(std::string_view key)
             for (const std::string& field : type->second)
                 SettingsStore::Shared().DeleteKey(FieldKey(header->Code, field));
         } else {
-            Log::Warning(TAG, "DeleteKey: unknown record type " + header->TypeInfo + "; its field entries stay");
+            DebugUtils::PrintLog(TAG, "DeleteKey", "unknown record type " + header->TypeInfo + "; its field entries stay", DebugUtils::LogType::Warning);
         }
     }
     SettingsStore::Shared().DeleteKey(key);

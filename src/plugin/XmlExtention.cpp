@@ -1,6 +1,6 @@
 #include "plugin/XmlExtention.h"
 
-#include "core/Log.h"
+#include "shell/DebugUtils.h"
 
 #include <fstream>
 #include <iterator>
@@ -138,17 +138,17 @@ Status XmlExtention::WriteEnciphered(const std::string& plain, std::string_view 
 
 void XmlExtention::ReportUnreadable(const std::string& failure)
 {
-    Log::Error(TAG, "Lỗi không đọc được file XML: " + failure);
+    DebugUtils::PrintLog(TAG, "Read", "Lỗi không đọc được file XML: " + failure, DebugUtils::LogType::Error);
 }
 
 void XmlExtention::ReportUndeciphered(const std::string& failure)
 {
-    Log::Info(TAG, failure);
+    DebugUtils::PrintLog(TAG, "Read", failure);
 }
 
 void XmlExtention::ReportUnwritten(const std::filesystem::path& file, const std::string& failure)
 {
-    Log::Error(TAG, "could not create " + file.string() + ": " + failure);
+    DebugUtils::PrintLog(TAG, "Read", "could not create " + file.string() + ": " + failure, DebugUtils::LogType::Error);
 }
 
 } // namespace pagelift::plugin
