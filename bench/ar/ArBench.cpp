@@ -9,6 +9,8 @@
 #include "ar/RegionCapture.h"
 #include "PrecisionPlot.h"
 
+#include <opencv2/core.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -312,9 +314,14 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
 
 } // namespace
 
+// Usage: bench_ar [PLOT.png [SECTIONS]], SECTIONS such as "235" to run only
+// those sections.
 int main(int argc, char** argv)
 {
+    cv::setNumThreads(1);
     const std::string plot = argc > 1 ? argv[1] : "ar_precision.png";
+    const std::string sections = argc > 2 ? argv[2] : "12345";
+    const auto wanted = [&](char section) { return sections.find(section) != std::string::npos; };
     const PageSet pages(3);
     for (std::size_t i = 0; i < pages.targets.size(); ++i) {
         const auto rating = RateTarget(pages.targets[i]);
@@ -322,10 +329,15 @@ int main(int argc, char** argv)
                     rating.views.size(), rating.trackPoints);
     }
     std::printf("\n");
-    Speed(pages);
-    ColdDetection(pages);
-    FalseFound(pages);
-    TimeToFound(pages);
-    Tracking(pages, plot);
+    if (wanted('1'))
+        Speed(pages);
+    if (wanted('2'))
+        ColdDetection(pages);
+    if (wanted('3'))
+        FalseFound(pages);
+    if (wanted('4'))
+        TimeToFound(pages);
+    if (wanted('5'))
+        Tracking(pages, plot);
     return 0;
 }

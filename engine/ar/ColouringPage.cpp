@@ -106,9 +106,11 @@ void DrawAnimal(cv::Mat& page, Dice& dice, cv::Point2d at, double size, int t)
 void DrawGround(cv::Mat& page, Dice& dice, int t)
 {
     std::vector<cv::Point> hills;
-    const double base = page.rows * 0.8;
+    const double base = page.rows * dice.Between(0.72, 0.86);
+    const double amplitude = page.rows * dice.Between(0.02, 0.06);
+    const double wave = dice.Between(6, 14) / page.cols, phase = dice.Between(0, 6.3);
     for (int x = 0; x <= page.cols; x += page.cols / 24)
-        hills.emplace_back(x, int(base + page.rows * 0.04 * std::sin(x * 0.02 + dice.Between(0, 0.3))));
+        hills.emplace_back(x, int(base + amplitude * std::sin(x * wave + phase)));
     cv::polylines(page, hills, false, kInk, t, cv::LINE_AA);
 }
 
@@ -119,11 +121,12 @@ RgbaBuffer DrawLineArtPage(std::uint32_t seed, int width, int height)
     Dice dice(seed);
     cv::Mat page(height, width, CV_8UC3, cv::Scalar(255, 255, 255));
     const int t = std::max(2, width / 160);
-    const int margin = width / 30;
+    const int margin = int(width * dice.Between(0.02, 0.05));
     cv::rectangle(page, cv::Rect(margin, margin, width - 2 * margin, height - 2 * margin), kInk, t, cv::LINE_AA);
     DrawGround(page, dice, t);
     const double unit = std::min(width, height);
-    DrawAnimal(page, dice, cv::Point2d(width * dice.Between(0.35, 0.5), height * 0.55), unit * 0.55, t);
+    DrawAnimal(page, dice, cv::Point2d(width * dice.Between(0.3, 0.6), height * dice.Between(0.45, 0.6)),
+               unit * dice.Between(0.4, 0.6), t);
     const int shapes = 7 + dice.Below(4);
     for (int i = 0; i < shapes; ++i) {
         const cv::Point2d centre(dice.Between(0.12, 0.88) * width, dice.Between(0.12, 0.88) * height);

@@ -10,7 +10,7 @@ namespace pagelift::vision {
 
 namespace {
 
-constexpr float kRatio = 0.8f;
+constexpr float kRatio = 0.9f;
 
 // Lowe's ratio test, except that a second best from the same place of the
 // page (the same corner learnt in another view) does not count against the
@@ -49,7 +49,7 @@ std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeat
     if (int(from.size()) < kMinInliers)
         return std::nullopt;
     std::vector<unsigned char> mask;
-    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, 4.0, mask, 2000, 0.995);
+    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, 4.0, mask, 5000, 0.999);
     if (h.empty() || cv::countNonZero(mask) < kMinInliers)
         return std::nullopt;
     const cv::Matx33d homography(h);

@@ -13,8 +13,8 @@ namespace pagelift::vision {
 // inliers, a plausible outline and the frame's lines agree with the page's.
 class Detector {
 public:
-    static constexpr int kMinInliers = 14;
-    static constexpr double kMinLineAgreement = 0.3;
+    static constexpr int kMinInliers = 10;
+    static constexpr double kMinLineAgreement = 0.45;
 
     std::optional<cv::Matx33d> Detect(FrameContext& frame, const FrameFeatures& features, const TargetModel& target) const;
 };

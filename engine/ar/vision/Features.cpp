@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kFrameFeatures = 400;
 constexpr int kFrontalFeatures = 360;
-constexpr int kTiltedFeatures = 110;
+constexpr int kTiltedFeatures = 90;
 constexpr int kMaxTrackPoints = 160;
 
 cv::Ptr<cv::ORB> MakeOrb(int features)
@@ -56,8 +56,10 @@ std::vector<View> Views(cv::Size reference)
 {
     std::vector<View> views;
     views.push_back({cv::Matx23d(1, 0, 0, 0, 1, 0), reference, kFrontalFeatures});
-    for (int i = 0; i < 4; ++i)
-        views.push_back(TiltedView(reference, i * std::numbers::pi / 4, 0.5, kTiltedFeatures));
+    for (double squeeze : {0.7, 0.45}) {
+        for (int i = 0; i < 4; ++i)
+            views.push_back(TiltedView(reference, i * std::numbers::pi / 4, squeeze, kTiltedFeatures));
+    }
     return views;
 }
 
