@@ -67,7 +67,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data)
     auto* viewRect = GetGameObject().GetComponent<RectTransform>();
     if (!content || !viewRect)
         return;
-    Canvas::ScreenToLocal(*viewRect, data.position, dragStartPointer_);
+    // From where the finger went down, so the content stays under it.
+    Canvas::ScreenToLocal(*viewRect, data.pressPosition, dragStartPointer_);
     dragStartContent_ = content->anchoredPosition;
 }
 

@@ -69,8 +69,11 @@ std::optional<glm::vec2> UiDriver::ScreenCentre(std::string_view name) const
 
 bool UiDriver::Reachable(std::string_view name, glm::vec2 point) const
 {
+    // The element itself, a part of it, or (for a part that ignores the
+    // pointer, like a label) the element it belongs to takes the press.
     GameObject* hit = EventSystem::RaycastAll(point);
-    if (IsWithin(hit, Find(name)))
+    GameObject* element = Find(name);
+    if (hit && (IsWithin(hit, element) || IsWithin(element, hit)))
         return true;
     Log::Warning(Tag, std::string(name) + " is covered by " + (hit ? hit->Name() : std::string("nothing that takes the pointer")));
     return false;

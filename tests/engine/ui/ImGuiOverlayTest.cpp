@@ -1,0 +1,51 @@
+#include "UiFixture.h"
+
+#include <imgui.h>
+
+namespace pagelift {
+namespace {
+
+using test::UiTest;
+
+// A console-like component drawing an immediate-mode window each frame.
+class Console : public Component {
+public:
+    int clicks = 0;
+    bool drawn = false;
+    float value = 0.25f;
+
+protected:
+    void OnGUI() override
+    {
+        drawn = true;
+        ImGui::SetNextWindowPos(ImVec2(100, 100));
+        ImGui::SetNextWindowSize(ImVec2(300, 200));
+        ImGui::Begin("Log");
+        ImGui::TextUnformatted("Tiếng Việt");
+        if (ImGui::Button("Clear", ImVec2(120, 40)))
+            ++clicks;
+        ImGui::End();
+    }
+};
+
+TEST_F(UiTest, OnGuiDrawsThroughOurRendererAndTakesThePointer)
+{
+    auto* console = GameObject::Create("Console")->AddComponent<Console>();
+    driver.Frames(1);
+    EXPECT_TRUE(console->drawn);
+    EXPECT_GE(renderer.FrameStats().drawLists, 2) << "the interface, then the overlay";
+    EXPECT_GT(renderer.FrameStats().triangles, 10);
+
+    // The button sits below the title bar and the text line.
+    const glm::vec2 button {100 + 8 + 60, 100 + 19 + 4 + 17 + 4 + 20};
+    driver.DragScreen(button, button, 1);
+    EXPECT_EQ(console->clicks, 1);
+
+    console->SetEnabled(false);
+    console->drawn = false;
+    driver.Frames(1);
+    EXPECT_FALSE(console->drawn);
+}
+
+} // namespace
+} // namespace pagelift
