@@ -1,0 +1,98 @@
+#include "net/WebDownloadFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pagelift {
+
+namespace {
+
+// Unique among the downloads of this process; the process id keeps two
+// processes apart.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
+{
+    static std::atomic<unsigned> counter { 0 };
+    std::filesystem::path temporary = target;
+    temporary += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+    return temporary;
+}
+
+} // namespace
+
+WebDownloadFile::WebDownloadFile(std::filesystem::path target)
+    : target_(std::move(target))
+    , temporary_(TemporaryBeside(target_))
+{
+}
+
+WebDownloadFile::~WebDownloadFile()
+{
+    Discard();
+}
+
+bool WebDownloadFile::Open()
+{
+    std::error_code error;
+    if (target_.has_parent_path())
+        std::filesystem::create_directories(target_.parent_path(), error);
+    if (error)
+        return Fail("Cannot create folder " + target_.parent_path().string() + ": " + error.message());
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        std::string what = "Cannot create " + temporary_.string() + ": " + std::strerror(errno);
+        temporary_.clear(); // not ours to remove
+        return Fail(what);
+    }
+    return true;
+}
+
+bool WebDownloadFile::Write(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd_, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Fail("Cannot write " + temporary_.string() + ": " + std::strerror(errno));
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool WebDownloadFile::Commit()
+{
+    // Synced before the rename, so a crash never leaves a short file under
+    // the final name.
+    if (::fsync(fd_) != 0)
+        return Fail("Cannot sync " + temporary_.string() + ": " + std::strerror(errno));
+    ::close(fd_);
+    fd_ = -1;
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return Fail("Cannot rename " + temporary_.string() + " to " + target_.string() + ": " + std::strerror(errno));
+    temporary_.clear();
+    return true;
+}
+
+void WebDownloadFile::Discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool WebDownloadFile::Fail(const std::string& what)
+{
+    error_ = what;
+    Discard();
+    return false;
+}
+
+} // namespace pagelift

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "net/WebDownloadFile.h"
+#include "net/WebRequestShared.h"
+
+#include <memory>
+#include <optional>
+
+namespace pagelift {
+
+// One request's libcurl easy handle on the worker thread: built from the
+// request's configuration, fed by libcurl's callbacks, and finally turned
+// into the request's ended state. Lives on the worker thread only.
+class WebTransfer {
+public:
+    explicit WebTransfer(std::shared_ptr<WebRequestShared> request);
+    ~WebTransfer();
+    WebTransfer(const WebTransfer&) = delete;
+    WebTransfer& operator=(const WebTransfer&) = delete;
+
+    // Sets the handle up; false when the request ended at once (bad
+    // configuration, download file not creatable), its state already set.
+    bool Prepare();
+    // The libcurl easy handle, opaque here so that curl stays in the .cpp files.
+    void* Handle() const;
+    bool AbortRequested() const { return request_->abortRequested; }
+
+    // Ends the request from libcurl's result code.
+    void Finish(int curlCode);
+    void Abort();
+
+private:
+    struct Curl;
+    struct Callbacks;
+    void End(WebRequestStatus status, std::string error);
+    void OnHeaderLine(std::string_view line);
+    void PublishHeaders();
+    bool OnBody(const char* data, std::size_t size);
+    void SetUpBody();
+    void SetUpHeaders();
+    WebRequestStatus FailureStatus(int curlCode) const;
+
+    std::shared_ptr<WebRequestShared> request_;
+    std::unique_ptr<Curl> curl_;
+    std::optional<WebDownloadFile> file_;
+    std::string formBody_;
+    bool connected_ = false;
+    std::string statusLine_;
+    WebHeaders headers_;
+    std::vector<std::uint8_t> body_;
+    std::int64_t received_ = 0;
+    char errorBuffer_[256] = {};
+};
+
+} // namespace pagelift
