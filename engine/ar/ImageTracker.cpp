@@ -5,6 +5,8 @@
 #include "ar/vision/LineMap.h"
 #include "ar/vision/PageTracker.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <chrono>
 #include <optional>
 
@@ -51,6 +53,24 @@ struct ImageTracker::State {
         }
     }
 
+    // Pages followed in this frame, blacked out of the detection mask.
+    cv::Mat FollowedMask(cv::Size size) const
+    {
+        cv::Mat mask;
+        for (const auto& slot : slots) {
+            vision::Quad outline;
+            if (!slot->following || !vision::ProjectQuad(slot->tracker.Pose(), slot->model.Corners(), outline))
+                continue;
+            if (mask.empty())
+                mask = cv::Mat(size, CV_8U, cv::Scalar(255));
+            std::vector<cv::Point> polygon;
+            for (const auto& p : outline)
+                polygon.emplace_back(int(p.x), int(p.y));
+            cv::fillConvexPoly(mask, polygon, cv::Scalar(0));
+        }
+        return mask;
+    }
+
     void Search(vision::FrameContext& frame, std::vector<bool>& seen)
     {
         std::optional<vision::FrameFeatures> features;
@@ -59,7 +79,7 @@ struct ImageTracker::State {
             if (slot.following)
                 continue;
             if (!features)
-                features = vision::DetectFrameFeatures(frame.Lines());
+                features = vision::DetectFrameFeatures(frame.Lines(), FollowedMask(frame.Size()));
             const auto pose = detector.Detect(frame, *features, slot.model);
             if (pose && slot.tracker.Start(slot.model, *pose, frame)) {
                 slot.following = true;

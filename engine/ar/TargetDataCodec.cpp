@@ -207,11 +207,15 @@ bool CheckFrame(std::span<const std::uint8_t> bytes, std::string& error)
         error = length > bytes.size() ? "truncated data" : "trailing bytes after target data";
         return false;
     }
+    // A fuzzer cannot forge checksums; in its build they are not checked, so
+    // it reaches the field checks behind them.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     ByteReader tail(bytes.subspan(bytes.size() - 4));
     if (Crc32(bytes.first(bytes.size() - 4)) != tail.U32()) {
         error = "checksum mismatch";
         return false;
     }
+#endif
     return true;
 }
 

@@ -86,11 +86,11 @@ TargetFeatureSet ViewFeatures(const cv::Mat& lineMap, const View& view)
 
 } // namespace
 
-FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap)
+FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap, const cv::Mat& mask)
 {
     static thread_local cv::Ptr<cv::ORB> orb = MakeOrb(kFrameFeatures);
     FrameFeatures features;
-    orb->detectAndCompute(lineMap, cv::noArray(), features.keypoints, features.descriptors);
+    orb->detectAndCompute(lineMap, mask, features.keypoints, features.descriptors);
     return features;
 }
 

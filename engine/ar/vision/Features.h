@@ -14,7 +14,9 @@ struct FrameFeatures {
     cv::Mat descriptors;
 };
 
-FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap);
+// `mask` (empty, or 8-bit of the frame's size) leaves out the pages already
+// followed, so the features go to the pages still to be found.
+FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap, const cv::Mat& mask = cv::Mat());
 
 // The features of a reference line map over several synthetic views: the
 // page seen head-on and foreshortened to half along four directions, which

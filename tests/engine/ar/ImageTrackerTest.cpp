@@ -1,0 +1,178 @@
+#include "ar/ColouringPage.h"
+#include "ar/ImageTracker.h"
+#include "ar/RegionCapture.h"
+#include "ar/SyntheticCamera.h"
+#include "ar/TargetBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace pagelift {
+namespace {
+
+double AlignmentError(const PageOutline& a, const PageOutline& b)
+{
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += std::pow(a[i].x - b[i].x, 2) + std::pow(a[i].y - b[i].y, 2);
+    return std::sqrt(sum / 4);
+}
+
+// The frame of a change such as "cat+" in a Run record, or -1; with
+// `latest`, -1 also when it comes after that frame.
+int FrameOf(const std::string& changes, const std::string& change, int latest = 1 << 30)
+{
+    const auto at = changes.find(":" + change);
+    if (at == std::string::npos)
+        return -1;
+    const auto start = changes.rfind(' ', at);
+    const int frame = std::stoi(changes.substr(start == std::string::npos ? 0 : start + 1));
+    return frame <= latest ? frame : -1;
+}
+
+// Two pages of a theme: the database holds the artwork, the camera films
+// the pages as visitors coloured them.
+class ImageTrackerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const RgbaBuffer art = DrawLineArtPage(21 + i, 840, 594);
+            targets_.push_back(BuildTarget(i == 0 ? "cat" : "dog", 297, 210, art));
+            coloured_.push_back(ColourInPage(art, 40 + i));
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        targets_.clear();
+        coloured_.clear();
+    }
+
+    ImageTrackerTest() { tracker.SetTargets({&targets_[0], &targets_[1]}); }
+
+    // Runs the camera through the tracker, recording every found and lost
+    // change as "frame:name+" or "frame:name-".
+    std::string Run(SyntheticCamera& camera, int frames, double* worstError = nullptr)
+    {
+        std::string changes;
+        RgbaBuffer frame;
+        for (int i = 0; i < frames && camera.Read(frame); ++i) {
+            const auto& results = tracker.Process(frame);
+            for (std::size_t t = 0; t < results.size(); ++t) {
+                const auto& r = results[t];
+                if (r.change != TrackingChange::None)
+                    changes += std::to_string(i) + ":" + r.name + (r.change == TrackingChange::Found ? "+ " : "- ");
+                const auto& truth = camera.GroundTruth().size() > t ? camera.GroundTruth()[t] : std::nullopt;
+                if (worstError && r.seen && truth)
+                    *worstError = std::max(*worstError, AlignmentError(r.outline, *truth));
+            }
+        }
+        return changes;
+    }
+
+    static inline std::vector<TargetRecord> targets_;
+    static inline std::vector<RgbaBuffer> coloured_;
+    ImageTracker tracker;
+};
+
+// In view from frame 5 to 29, moving and tilting; out of view from 30.
+std::optional<SyntheticPose> Visit(int f)
+{
+    if (f < 5 || f >= 30)
+        return std::nullopt;
+    return SyntheticPose{float(10 + f), float(3 * f), float(f - 15), 0.55f, float(0.45 + 0.004 * f), 0.5f};
+}
+
+TEST_F(ImageTrackerTest, PageIsFoundOnItsSecondFrameAndLostOnItsThirdFrameAway)
+{
+    SyntheticCamera camera(640, 480, {{coloured_[0], Visit}});
+    double worst = 0;
+    EXPECT_EQ(Run(camera, 40, &worst), "6:cat+ 32:cat- ");
+    EXPECT_LT(worst, 3.0);
+}
+
+TEST_F(ImageTrackerTest, OneFrameWithoutThePageChangesNothing)
+{
+    const auto flicker = [](int f) -> std::optional<SyntheticPose> {
+        if (f == 12 || f == 20 || f == 21)
+            return std::nullopt;
+        return SyntheticPose{25, 60, 0, 0.5f, 0.5f, 0.5f};
+    };
+    SyntheticCamera camera(640, 480, {{coloured_[1], flicker}});
+    EXPECT_EQ(Run(camera, 30), "1:dog+ ");
+}
+
+TEST_F(ImageTrackerTest, FollowsTwoPagesAtOnce)
+{
+    const auto left = [](int f) {
+        return std::optional(SyntheticPose{20, 0, float(f % 7), 0.4f, 0.27f, float(0.5 + 0.005 * f)});
+    };
+    const auto right = [](int f) -> std::optional<SyntheticPose> {
+        if (f >= 20)
+            return std::nullopt;
+        return SyntheticPose{30, 90, -5, 0.4f, 0.73f, 0.45f};
+    };
+    SyntheticCamera camera(640, 480, {{coloured_[0], left}, {coloured_[1], right}});
+    double worst = 0;
+    const std::string changes = Run(camera, 30, &worst);
+    // Both found within three frames (which one first depends on which the
+    // first frame's features favour), the one that leaves lost on its third
+    // frame away, the other kept.
+    EXPECT_NE(FrameOf(changes, "cat+", 3), -1) << changes;
+    EXPECT_NE(FrameOf(changes, "dog+", 3), -1) << changes;
+    EXPECT_EQ(FrameOf(changes, "dog-"), 22) << changes;
+    EXPECT_EQ(FrameOf(changes, "cat-"), -1) << changes;
+    EXPECT_LT(worst, 3.0);
+    EXPECT_TRUE(tracker.Results()[0].found);
+}
+
+TEST_F(ImageTrackerTest, FindsNothingWithoutAPage)
+{
+    const RgbaBuffer stranger = ColourInPage(DrawLineArtPage(77, 840, 594), 5);
+    SyntheticCamera empty(640, 480, {}, 3);
+    EXPECT_EQ(Run(empty, 30), "");
+    SyntheticCamera other(640, 480, {{stranger, [](int f) { return std::optional(SyntheticPose{float(f), 0, 0, 0.6f, 0.5f, 0.5f}); }}}, 4);
+    EXPECT_EQ(Run(other, 30), "");
+}
+
+// The tracker's outline is good enough to lift the page off the frame.
+TEST_F(ImageTrackerTest, CaptureThroughTheTrackedOutlineReproducesThePage)
+{
+    SyntheticCamera camera(640, 480, {{coloured_[0], [](int) { return std::optional(SyntheticPose{40, 30, 5, 0.7f, 0.5f, 0.5f}); }}});
+    RgbaBuffer frame;
+    for (int i = 0; i < 3; ++i) {
+        camera.Read(frame);
+        tracker.Process(frame);
+    }
+    ASSERT_TRUE(tracker.Results()[0].found);
+    RegionCapture capture;
+    capture.SetPlaneExtents(297, 210);
+    capture.Update(frame, tracker.Results()[0].outline);
+    const auto& page = coloured_[0];
+    cv::Mat flat;
+    cv::resize(cv::Mat(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data())), flat,
+               cv::Size(512, 362), 0, 0, cv::INTER_AREA);
+    const auto& target = capture.Target();
+    EXPECT_GE(cv::PSNR(cv::Mat(target.height, target.width, CV_8UC4, const_cast<std::uint8_t*>(target.pixels.data())), flat),
+              25.0);
+}
+
+TEST(TargetBuilder, RatesADetailedPageWellAndABlankPagePoorly)
+{
+    const auto detailed = RateTarget(BuildTarget("cat", 297, 210, DrawLineArtPage(3, 840, 594)));
+    EXPECT_GE(detailed.stars, 2);
+    EXPECT_TRUE(detailed.warnings.empty() || detailed.stars <= 2);
+    RgbaBuffer blank(840, 594);
+    std::fill(blank.pixels.begin(), blank.pixels.end(), 255);
+    const auto poor = RateTarget(BuildTarget("blank", 297, 210, blank));
+    EXPECT_EQ(poor.stars, 0);
+    EXPECT_FALSE(poor.warnings.empty());
+}
+
+} // namespace
+} // namespace pagelift
