@@ -2,6 +2,7 @@
 
 #include "shell/DebugUtils.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -73,6 +74,13 @@ void XmlExtention::Remember(const std::shared_ptr<const void>& record, const std
     if (found != map.end() && !found->second.record.expired())
         return;
     map[record.get()] = MappedFile { record, file };
+    // Entries of dead records are dropped now and then, so a process that
+    // reads many records does not keep one entry for each.
+    static std::size_t pruneAt = 64;
+    if (map.size() >= pruneAt) {
+        std::erase_if(map, [](const auto& entry) { return entry.second.record.expired(); });
+        pruneAt = std::max<std::size_t>(64, map.size() * 2);
+    }
 }
 
 std::optional<std::filesystem::path> XmlExtention::FileOf(const void* record)
