@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace pagelift {
@@ -100,10 +101,22 @@ struct EndOfFrame {
 };
 
 // Waits until the condition holds; checked once a frame after Update.
+//
+// g++ 12 destroys a temporary that owns resources twice when it stands inside
+// a co_await expression and the coroutine suspends there, so a condition
+// written in place may capture only what is trivially destroyed (this,
+// pointers, references, numbers). A condition that must own something (a
+// shared_ptr, a string) is named first:
+//     auto done = [request] { return request->IsDone(); };
+//     co_await Until(done);
 struct Until {
-    explicit Until(std::function<bool()> condition)
-        : condition(std::move(condition))
+    template <typename Condition>
+    explicit Until(Condition&& condition)
+        : condition(std::forward<Condition>(condition))
     {
+        static_assert(std::is_lvalue_reference_v<Condition> || std::is_trivially_destructible_v<Condition>,
+            "a condition written inside co_await Until(...) must capture only trivially destructible values; "
+            "name it first (auto done = [...]; co_await Until(done);)");
     }
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }

@@ -1,7 +1,7 @@
 #include "core/GameObject.h"
 #include "shell/ActiveByGameConfig.h"
 #include "shell/GameConfig.h"
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 
 #include <nlohmann/json.hpp>
 

@@ -61,6 +61,14 @@ public:
         journal.push_back("must-not-run");
     }
 
+    // A condition that owns a resource, named before the wait.
+    Routine OwningCondition(std::shared_ptr<int> token)
+    {
+        auto done = [token, this] { return go && *token == 1; };
+        co_await Until(done);
+        journal.push_back("owning-done");
+    }
+
     Routine Forever()
     {
         for (;;) {
@@ -139,6 +147,19 @@ TEST_F(RoutineTest, RoutinesStopWithTheirOwnerAndOnDeactivation)
     Step();
     EXPECT_FALSE(second.Running());
     EXPECT_EQ(engine.Routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, NamedConditionKeepsWhatItOwnsAcrossTheWait)
+{
+    Runner* runner = GameObject::Create("r")->AddComponent<Runner>();
+    runner->SetEnabled(false);
+    auto token = std::make_shared<int>(1);
+    runner->StartRoutine(runner->OwningCondition(token));
+    Step();
+    runner->go = true;
+    Step();
+    EXPECT_EQ(runner->journal, (Journal { "owning-done" }));
+    EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST_F(RoutineTest, StopFromAHandleAndZeroSecondsWaitsAFrame)

@@ -10,7 +10,10 @@
 #include "shell/SceneRouter.h"
 #include "TempDir.h"
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,21 @@ protected:
     {
         clock.Advance(dt);
         engine.RunFrame();
+    }
+
+    // Runs frames, a frame's worth of engine time each, while real work (a
+    // server, a worker thread) goes on, until `done` holds or the wall-clock
+    // limit passes. Returns whether `done` held.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     TempDir data;

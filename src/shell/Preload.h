@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Component.h"
+#include "net/WebRequest.h"
+
+#include <string>
+
+namespace pagelift {
+
+// The start-up controller of the first scene: sets the frame rate and
+// background running, makes sure a language is stored, reads the game
+// configuration from the server and then opens "Login". It lives for the
+// whole process; a second copy removes itself.
+class Preload : public Component {
+public:
+    static constexpr const char* TAG = "Preload";
+    static constexpr const char* ConfigPath = "/api/values/returnfile?fileName=Themes_ColorImage_Media_Textures_config.txt";
+    static Preload* Instance;
+
+    // Stores the language code under "languageCode".
+    void SetLanguage(const std::string& languageCode);
+    void ExitApplication();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool OnConfigRead(WebRequest& response);
+    void ShowConfigError();
+};
+
+} // namespace pagelift
