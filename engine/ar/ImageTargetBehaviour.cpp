@@ -1,0 +1,24 @@
+#include "ar/ImageTargetBehaviour.h"
+
+#include "ar/DefaultTrackableEventHandler.h"
+#include "core/GameObject.h"
+
+namespace pagelift {
+
+void ImageTargetBehaviour::Apply(const TargetTrackingResult& result)
+{
+    tracked_ = result.found;
+    if (result.found)
+        outline_ = result.outline;
+    if (result.change == TrackingChange::None)
+        return;
+    // Copied first: a handler may add or remove handlers.
+    for (auto* handler : GetGameObject().GetComponents<DefaultTrackableEventHandler>()) {
+        if (result.change == TrackingChange::Found)
+            handler->OnTrackingFound();
+        else
+            handler->OnTrackingLost();
+    }
+}
+
+} // namespace pagelift
