@@ -1,0 +1,36 @@
+#pragma once
+
+#include "gfx/Bitmap.h"
+
+#include <string>
+#include <vector>
+
+namespace pagelift::themegen {
+
+struct ModelSpec {
+    std::string name;
+    std::string vietnamese; // the words of the "vn" narration
+    std::string english;    // the words of the "us" narration
+    std::string dlc;        // the DLC content folder, empty for a default model
+};
+
+struct DlcSpec {
+    int dlcId = 0;
+    std::string name;
+    std::string content;
+};
+
+struct ThemeSpec {
+    std::string folder; // also the theme's name
+    int themeId = 0;
+    std::string title;
+    std::string description;
+    Rgba8 colour;
+    std::vector<ModelSpec> models;
+    std::vector<DlcSpec> dlcs;
+};
+
+// The two sample themes.
+std::vector<ThemeSpec> SampleThemes();
+
+} // namespace pagelift::themegen

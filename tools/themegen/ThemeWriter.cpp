@@ -1,0 +1,161 @@
+#include "ThemeWriter.h"
+
+#include "Figure.h"
+#include "FigureModel.h"
+#include "PageArt.h"
+#include "Pictures.h"
+#include "Sounds.h"
+#include "ar/TargetBuilder.h"
+#include "ar/TargetDatabase.h"
+#include "core/Log.h"
+#include "gfx/ImageCodec.h"
+#include "io/AssetArchiveWriter.h"
+#include "model/AnimatorController.h"
+#include "model/GltfWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace pagelift::themegen {
+
+namespace {
+
+constexpr const char* Tag = "themegen";
+constexpr int PageHeight = 1240;              // A4 landscape at 150 dpi
+constexpr int CaptureWidth = 512, CaptureHeight = 362; // what the app's capture makes of a page
+constexpr float PageWidthMetres = 0.297f, PageHeightMetres = 0.210f;
+const char* SampleCaptions[] = {"sunny day", "night sky", "rainbow"};
+
+std::string FileStem(std::string name)
+{
+    for (char& c : name) {
+        if (c == ' ')
+            c = '_';
+    }
+    return name;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+bool SaveFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        Log::Error(Tag, "cannot write " + path.string());
+        return false;
+    }
+    return true;
+}
+
+std::string AnimatorJson(const std::string& model)
+{
+    AnimatorController controller;
+    controller.name = model + "_animator";
+    controller.defaultState = "idle";
+    controller.states = {{"idle", "idle", true, 1.0f}, {"move", "move", true, 1.0f}};
+    return controller.ToJson();
+}
+
+std::string ThemeJson(const ThemeSpec& theme, const std::string& archiveName)
+{
+    nlohmann::ordered_json doc;
+    doc["themeId"] = theme.themeId;
+    doc["name"] = theme.folder;
+    doc["title"] = theme.title;
+    doc["description"] = theme.description;
+    doc["status"] = 1;
+    doc["thumbnail"] = "thumbnail.png";
+    doc["dlcs"] = nlohmann::ordered_json::array();
+    for (const DlcSpec& dlc : theme.dlcs)
+        doc["dlcs"].push_back({{"dlcId", dlc.dlcId}, {"name", dlc.name}, {"description", ""}, {"status", "1"}, {"content", dlc.content}});
+    doc["versions"] = {{{"version", "1"}, {"createdAt", "2026-01-01T00:00:00Z"}, {"status", 1}, {"packages", {archiveName, "database.xml", "database.dat"}}}};
+    return doc.dump(2) + "\n";
+}
+
+RgbaBuffer AsBuffer(const Bitmap& image)
+{
+    RgbaBuffer buffer(image.Width(), image.Height());
+    buffer.pixels = image.Bytes();
+    return buffer;
+}
+
+// Everything of one model: its page and coloured page (written to disk), and
+// its assets in the archive. Returns the coloured page.
+Bitmap AddModel(const ModelSpec& spec, std::uint32_t seed, const std::string& prefix, const std::filesystem::path& folder, bool speak,
+    AssetArchiveWriter& archive, TargetDatabase& database, bool& ok)
+{
+    Figure figure = MakeFigure(spec.name);
+    Bitmap page = DrawPage(figure, PageHeight, seed);
+    Bitmap coloured = ColourPage(page, seed + 1);
+    std::string stem = FileStem(spec.name);
+    ok = ok && SaveFile(folder / "pages" / (stem + "_page.png"), ImageCodec::EncodePng(page));
+    ok = ok && SaveFile(folder / "pages" / (stem + "_page_coloured.png"), ImageCodec::EncodePng(coloured));
+    database.targets.push_back(BuildTarget(spec.name, PageWidthMetres, PageHeightMetres, AsBuffer(page)));
+
+    std::string group = spec.dlc.empty() ? "default" : spec.dlc;
+    ok = ok && archive.Add(prefix + "model/" + group + "/" + spec.name + ".glb", GltfWriter::WriteGlb(BuildFigureModel(figure)));
+    ok = ok && archive.Add(prefix + "animators/" + spec.name + "_animator.json", Bytes(AnimatorJson(spec.name)));
+    ok = ok && archive.Add(prefix + "sounds/" + spec.name + "_sound_vn.wav", Narration(spec.vietnamese, "vi", seed + 2, speak, folder));
+    ok = ok && archive.Add(prefix + "sounds/" + spec.name + "_sound_us.wav", Narration(spec.english, "en-us", seed + 3, speak, folder));
+    std::uint32_t sampleSeed = seed + 10;
+    for (const char* caption : SampleCaptions) {
+        Bitmap sample = Shrink(ColourPage(page, sampleSeed++), CaptureWidth, CaptureHeight);
+        ok = ok && archive.Add(prefix + "samples/" + spec.name + "_sample_" + FileStem(caption) + ".png", ImageCodec::EncodePng(sample));
+    }
+    return coloured;
+}
+
+} // namespace
+
+bool WriteTheme(const ThemeSpec& theme, const std::filesystem::path& out, bool speak)
+{
+    std::filesystem::path folder = out / theme.folder;
+    std::filesystem::path version = folder / "1";
+    std::error_code error;
+    std::filesystem::create_directories(version, error);
+    std::filesystem::create_directories(folder / "pages", error);
+    if (error) {
+        Log::Error(Tag, "cannot create " + folder.string() + ": " + error.message());
+        return false;
+    }
+    const std::string prefix = "assets/themes/" + theme.folder + "/";
+    AssetArchiveWriter archive;
+    TargetDatabase database;
+    bool ok = true;
+    Bitmap thumbnailSource;
+    auto seed = static_cast<std::uint32_t>(theme.themeId * 1000);
+    // Default models first, then each DLC's, so the archive lists them in the order the app shows them.
+    std::vector<const ModelSpec*> ordered;
+    for (const ModelSpec& model : theme.models)
+        if (model.dlc.empty())
+            ordered.push_back(&model);
+    for (const ModelSpec& model : theme.models)
+        if (!model.dlc.empty())
+            ordered.push_back(&model);
+    for (const ModelSpec* model : ordered) {
+        Bitmap coloured = AddModel(*model, seed, prefix, folder, speak, archive, database, ok);
+        if (thumbnailSource.Empty())
+            thumbnailSource = coloured;
+        seed += 100;
+    }
+    for (const char* name : {"backgroundmenu", "backgroundscan", "playbutton", "sendbutton"})
+        ok = ok && archive.Add(prefix + "ui/" + name + ".png", ImageCodec::EncodePng(InterfacePicture(name, theme.colour)));
+    ok = ok && archive.Add(prefix + "audio/backgroundmusic.ogg", BackgroundMusic(static_cast<std::uint32_t>(theme.themeId)));
+
+    const std::string archiveName = "android_bundle_" + theme.folder + ".thmarc";
+    ok = ok && archive.Write(version / archiveName);
+    if (std::string failure = WriteTargetDatabase(version, database); !failure.empty()) {
+        Log::Error(Tag, "cannot write the target database: " + failure);
+        ok = false;
+    }
+    ok = ok && SaveFile(folder / "thumbnail.png", ImageCodec::EncodePng(Shrink(thumbnailSource, CaptureWidth, CaptureHeight)));
+    ok = ok && SaveFile(folder / "theme.json", Bytes(ThemeJson(theme, archiveName)));
+    return ok;
+}
+
+} // namespace pagelift::themegen
