@@ -52,10 +52,19 @@ struct Font::Face {
     }
 };
 
+constexpr int WhiteSpot = 3; // a square at the atlas's top-left, kept when it starts over
+
 Font::Font(std::unique_ptr<Face> face)
     : face_(std::move(face)), atlas_(std::make_shared<Texture>(AtlasSize, AtlasSize, Rgba8 {255, 255, 255, 0}))
 {
     atlas_->name = "glyph atlas";
+    ClearAtlas();
+    generation_ = 0;
+}
+
+glm::vec2 Font::WhiteUv() const
+{
+    return glm::vec2(1.0f + WhiteSpot * 0.5f) / float(AtlasSize);
 }
 
 Font::~Font() = default;
@@ -130,10 +139,15 @@ bool Font::Pack(int width, int height, glm::ivec2& at)
 void Font::ClearAtlas()
 {
     glyphs_.clear();
-    shelf_ = {1, 1};
-    shelfHeight_ = 0;
     ++generation_;
-    atlas_->SetPixels(Bitmap(AtlasSize, AtlasSize, Rgba8 {255, 255, 255, 0}));
+    Bitmap pixels(AtlasSize, AtlasSize, Rgba8 {255, 255, 255, 0});
+    for (int y = 1; y < 1 + WhiteSpot; ++y) {
+        for (int x = 1; x < 1 + WhiteSpot; ++x)
+            pixels.Set(x, y, {255, 255, 255, 255});
+    }
+    atlas_->SetPixels(std::move(pixels));
+    shelf_ = {2 + WhiteSpot, 1};
+    shelfHeight_ = WhiteSpot;
 }
 
 Font::Glyph Font::Rasterise(char32_t codepoint, int pixelSize)

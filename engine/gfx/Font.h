@@ -49,6 +49,9 @@ public:
     // cleared): layouts made before then must be remade.
     std::uint64_t AtlasGeneration() const { return generation_; }
     const TexturePtr& Atlas() const { return atlas_; }
+    // A white spot in the atlas: plain rectangles drawn with the atlas at
+    // this coordinate batch together with text.
+    glm::vec2 WhiteUv() const;
 
 private:
     struct Face;

@@ -1,5 +1,7 @@
 #include "ui/Painter.h"
 
+#include "gfx/Font.h"
+
 namespace pagelift {
 
 Rgba8 Painter::Colour(const glm::vec4& colour) const
@@ -18,6 +20,15 @@ void Painter::AddRect(const RectTransform::Rect& area, glm::vec2 uvMin, glm::vec
         ToScreen({area.max.x, area.min.y}),
         ToScreen({area.min.x, area.min.y}),
     };
+    if (!texture) {
+        // Plain rectangles use the white spot of the glyph atlas, so that
+        // they and the text around them go out in one draw call.
+        if (const FontPtr& font = Font::Default()) {
+            const glm::vec2 white = font->WhiteUv();
+            list.AddQuad(corners, white, white, Colour(colour), font->Atlas().get());
+            return;
+        }
+    }
     list.AddQuad(corners, uvMin, uvMax, Colour(colour), texture);
 }
 
