@@ -37,10 +37,11 @@ double Spread(const std::vector<TargetKeypoint>& keypoints, int width, int heigh
     return double(covered) / (kGrid * kGrid);
 }
 
-int Stars(int features, double spread, int wanted)
+// Marks out of 5: enough features, spread over enough of the page. Line art
+// leaves much of a page white, so half of the grid covered is full marks.
+int Stars(double features, double spread, double wanted, double wantedSpread)
 {
-    const double byCount = std::min(1.0, double(features) / wanted);
-    return int(5 * std::min(byCount, spread / 0.7) + 0.5);
+    return int(5 * std::min({1.0, features / wanted, spread / wantedSpread}) + 1e-9);
 }
 
 } // namespace
@@ -63,25 +64,27 @@ TargetRecord BuildTarget(const std::string& name, float width, float height, con
 TrackabilityRating RateTarget(const TargetRecord& target)
 {
     TrackabilityRating rating;
-    rating.stars = 5;
-    for (std::size_t i = 0; i < target.featureSets.size(); ++i) {
-        const auto& keypoints = target.featureSets[i].keypoints;
-        TrackabilityRating::View view{int(keypoints.size()),
-                                      Spread(keypoints, target.reference.width, target.reference.height)};
-        // The head-on view carries most of the detection.
-        const int stars = Stars(view.features, view.spread, i == 0 ? 250 : 70);
-        rating.stars = std::min(rating.stars, stars);
-        if (stars <= 2)
-            rating.warnings.push_back("view " + std::to_string(i) + " has " + std::to_string(view.features) +
-                                      " features covering " + std::to_string(int(view.spread * 100)) +
-                                      "% of the page");
-        rating.views.push_back(view);
+    double tiltedFeatures = 0, tiltedSpread = 0;
+    for (const auto& set : target.featureSets) {
+        rating.views.push_back(
+            {int(set.keypoints.size()), Spread(set.keypoints, target.reference.width, target.reference.height)});
+        if (rating.views.size() > 1) {
+            tiltedFeatures += rating.views.back().features;
+            tiltedSpread += rating.views.back().spread;
+        }
     }
     rating.trackPoints = int(target.trackPoints.size());
-    const int pointStars = std::min(5, rating.trackPoints / 20);
-    rating.stars = std::min(rating.stars, pointStars);
-    if (pointStars <= 2)
-        rating.warnings.push_back("only " + std::to_string(rating.trackPoints) + " points to follow");
+    const std::size_t tilted = rating.views.size() > 1 ? rating.views.size() - 1 : 1;
+    const int headOn = rating.views.empty() ? 0 : Stars(rating.views[0].features, rating.views[0].spread, 250, 0.45);
+    const int steep = Stars(tiltedFeatures / tilted, tiltedSpread / tilted, 60, 0.35);
+    const int follow = Stars(rating.trackPoints, 1, 60, 1);
+    rating.stars = std::min({headOn, steep, follow});
+    if (headOn <= 2)
+        rating.warnings.push_back("few or clustered features seen head-on: it will be hard to find");
+    if (steep <= 2)
+        rating.warnings.push_back("few features in the tilted views: it will be hard to find at an angle");
+    if (follow <= 2)
+        rating.warnings.push_back("only " + std::to_string(rating.trackPoints) + " corners to follow: it will be lost easily");
     return rating;
 }
 

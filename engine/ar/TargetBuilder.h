@@ -25,7 +25,8 @@ struct TrackabilityRating {
     };
     std::vector<View> views;
     int trackPoints = 0;
-    // 0 to 5 stars, the least of the views' and the track points' marks.
+    // 0 to 5 stars: the least of the marks for the head-on view, the tilted
+    // views and the points to follow.
     int stars = 0;
     std::vector<std::string> warnings;
 };
