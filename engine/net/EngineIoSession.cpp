@@ -191,12 +191,26 @@ void EngineIoSession::OnSessionPacket(EngineIoPacket packet)
 
 void EngineIoSession::ArmDeadline()
 {
-    int windowMs = handshake_.pingInterval + handshake_.pingTimeout;
-    deadlineMs_ = BootClockMs() + windowMs;
-    deadline_.expires_after(std::chrono::milliseconds(windowMs));
+    deadlineMs_ = BootClockMs() + handshake_.pingInterval + handshake_.pingTimeout;
+    // Every received packet moves the deadline; the timer is not re-armed for
+    // each one (that would cost a cancelled wait per packet) but checks, when
+    // it fires, whether the deadline moved meanwhile.
+    if (!deadlineArmed_)
+        WaitForDeadline(handshake_.pingInterval + handshake_.pingTimeout);
+}
+
+void EngineIoSession::WaitForDeadline(std::int64_t ms)
+{
+    deadlineArmed_ = true;
+    deadline_.expires_after(std::chrono::milliseconds(ms));
     deadline_.async_wait([weak = weak_from_this()](const boost::system::error_code& error) {
         auto self = weak.lock();
-        if (!error && self && !self->closed_)
+        if (error || !self || self->closed_)
+            return;
+        std::int64_t left = self->deadlineMs_ - BootClockMs();
+        if (left > 0)
+            self->WaitForDeadline(left);
+        else
             self->Fail("ping timeout", Internal("ping timeout"));
     });
 }

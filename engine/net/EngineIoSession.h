@@ -73,6 +73,7 @@ private:
     void OnOpenPacket(const EngineIoPacket& packet);
     void OnSessionPacket(EngineIoPacket packet);
     void ArmDeadline();
+    void WaitForDeadline(std::int64_t ms);
     void SchedulePing();
     void StartProbe();
     void OnProbePacket(const EngineIoPacket& packet);
@@ -103,6 +104,7 @@ private:
     boost::asio::steady_timer deadline_;
     boost::asio::steady_timer pingTimer_;
     std::int64_t deadlineMs_ = 0;
+    bool deadlineArmed_ = false;
 };
 
 } // namespace pagelift

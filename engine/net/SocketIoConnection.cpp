@@ -83,14 +83,33 @@ void SocketIoConnection::Open()
 
 void SocketIoConnection::Emit(std::string event, SocketIoArgs args)
 {
-    asio::post(io_, [self = shared_from_this(), event = std::move(event), args = std::move(args)] {
+    // Emits gather here and the network thread takes them all at once: a burst
+    // costs one wake-up and reaches the socket as one batch of frames.
+    bool first = false;
+    {
+        std::lock_guard lock(emitMutex_);
+        first = emits_.empty();
+        emits_.emplace_back(std::move(event), std::move(args));
+    }
+    if (first)
+        asio::post(io_, [self = shared_from_this()] { self->SendEmits(); });
+}
+
+void SocketIoConnection::SendEmits()
+{
+    std::vector<std::pair<std::string, SocketIoArgs>> emits;
+    {
+        std::lock_guard lock(emitMutex_);
+        emits.swap(emits_);
+    }
+    for (auto& [event, args] : emits) {
         SocketIoPacket packet;
         packet.type = SocketIoType::Event;
-        packet.data = nlohmann::ordered_json::array({ event });
+        packet.data = nlohmann::ordered_json::array({ std::move(event) });
         for (const auto& arg : args)
             packet.data.push_back(SocketIoJson::FromValue(arg));
-        self->Send(std::move(packet));
-    });
+        Send(std::move(packet));
+    }
 }
 
 void SocketIoConnection::Close()

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace pagelift {
 
@@ -41,6 +43,7 @@ public:
 private:
     enum class State { Idle, Connecting, Connected, Waiting, Closed };
 
+    void SendEmits();
     void Connect();
     void OnEngineOpen(const EngineIoHandshake& handshake);
     void OnEngineMessage(EngineIoPacket packet);
@@ -69,6 +72,8 @@ private:
     unsigned generation_ = 0;
     SocketIoBinaryAssembler assembler_;
     std::deque<SocketIoPacket> buffer_;
+    std::mutex emitMutex_;
+    std::vector<std::pair<std::string, SocketIoArgs>> emits_;
     Backoff backoff_;
     boost::asio::steady_timer reconnectTimer_;
     boost::asio::steady_timer connectTimer_;

@@ -4,6 +4,11 @@
 // handshaken by coroutines on the network thread. Only the transport .cpp
 // files include this header; Beast stays out of everything else.
 
+// GCC's sanitizer builds see a false "maybe uninitialized" in the boost::optional
+// inside Beast's HTTP parser once it is inlined into a transport. Left on for
+// the rest of the including file, where the parser is instantiated.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <utility>
 
 #include "net/SocketIoUrl.h"

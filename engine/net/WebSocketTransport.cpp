@@ -7,6 +7,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <deque>
 #include <optional>
 #include <type_traits>
@@ -137,8 +141,15 @@ private:
 
     static asio::awaitable<void> WriteLoop(std::shared_ptr<WebSocketTransport> self)
     {
+        bool corked = false;
         try {
             while (!self->closed_ && !self->outbox_.empty()) {
+                // With several frames waiting, the kernel gathers them into
+                // full segments until the queue runs dry: a burst of small
+                // emits costs the server far fewer reads. A lone frame goes
+                // out at once.
+                if (!corked && self->outbox_.size() > 1)
+                    corked = self->SetCork(true);
                 Frame& frame = self->outbox_.front();
                 self->ws_->binary(frame.binary);
                 co_await self->ws_->async_write(asio::buffer(frame.bytes), asio::use_awaitable);
@@ -147,7 +158,21 @@ private:
         } catch (const boost::system::system_error& error) {
             self->Fail({ SocketIoErrorKind::Internal, "write failed: " + error.code().message() });
         }
+        if (corked && !self->closed_)
+            self->SetCork(false);
         self->writing_ = false;
+    }
+
+    bool SetCork(bool on)
+    {
+#ifdef TCP_CORK
+        int value = on ? 1 : 0;
+        auto& socket = streams::Tcp(NextLayer()).socket();
+        return ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof value) == 0;
+#else
+        (void)on;
+        return false;
+#endif
     }
 
     void Fail(TransportFailure failure)
