@@ -112,6 +112,20 @@ void Display::Render()
     renderer_.DrawOverlay(overlay, nullptr);
     renderer_.EndFrame();
     framePending_ = true;
+    ++framesDrawn_;
+    if (screenshot_ && framesDrawn_ >= screenshot_->frame) {
+        const Screenshot due = *screenshot_;
+        screenshot_.reset();
+        if (SaveScreenshot(due.path))
+            Log::Info("Display", "screenshot saved to " + due.path.string());
+        if (due.quitAfter)
+            engine_.Quit();
+    }
+}
+
+void Display::ScheduleScreenshot(std::filesystem::path path, int frames, bool quitAfter)
+{
+    screenshot_ = Screenshot {std::move(path), framesDrawn_ + std::max(frames, 1), quitAfter};
 }
 
 Bitmap Display::Capture()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace pagelift {
 
@@ -35,6 +36,10 @@ public:
     // end-of-frame routines until the next frame starts.
     Bitmap Capture();
     bool SaveScreenshot(const std::filesystem::path& path);
+    // Saves the frame once this display has drawn `frames` frames (counting
+    // from now), then quits the engine if asked: the app's screenshot option.
+    void ScheduleScreenshot(std::filesystem::path path, int frames, bool quitAfter);
+    int FramesDrawn() const { return framesDrawn_; }
 
     Renderer& GetRenderer() const { return renderer_; }
     ImGuiOverlay& Overlay() const { return *overlay_; }
@@ -52,6 +57,13 @@ private:
     int pollHook_ = 0;
     int renderHook_ = 0;
     bool framePending_ = false;
+    int framesDrawn_ = 0;
+    struct Screenshot {
+        std::filesystem::path path;
+        int frame = 0;
+        bool quitAfter = false;
+    };
+    std::optional<Screenshot> screenshot_;
 };
 
 } // namespace pagelift

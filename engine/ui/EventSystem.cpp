@@ -3,6 +3,8 @@
 #include "core/GameObject.h"
 #include "platform/Input.h"
 #include "ui/Canvas.h"
+#include "ui/Display.h"
+#include "ui/ImGuiOverlay.h"
 
 namespace pagelift {
 
@@ -77,7 +79,11 @@ void EventSystem::SetSelected(GameObject* object)
 void EventSystem::Update()
 {
     const Input& input = Input::Instance();
+    // A press on an immediate-mode window is the overlay's, not the interface's below.
+    const Display* display = Display::Current();
     for (const PointerEvent& event : input.PointerEvents()) {
+        if (event.type == PointerEvent::Type::Down && display && display->Overlay().Covers(event.position))
+            continue;
         PointerState& state = pointers_[event.pointer];
         state.data.pointer = event.pointer;
         state.data.delta = event.position - state.data.position;

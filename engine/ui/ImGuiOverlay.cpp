@@ -6,6 +6,7 @@
 #include "platform/Input.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 
@@ -53,10 +54,16 @@ ImGuiOverlay::~ImGuiOverlay()
     ImGui::DestroyContext(context_->imgui);
 }
 
-bool ImGuiOverlay::WantsPointer() const
+bool ImGuiOverlay::Covers(glm::vec2 point) const
 {
-    ImGui::SetCurrentContext(context_->imgui);
-    return ImGui::GetIO().WantCaptureMouse;
+    for (const ImGuiWindow* window : context_->imgui->Windows) {
+        if (!window->Active || window->Hidden)
+            continue;
+        const ImVec2 min = window->Pos, max = ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+        if (point.x >= min.x && point.y >= min.y && point.x < max.x && point.y < max.y)
+            return true;
+    }
+    return false;
 }
 
 void ImGuiOverlay::FeedInput(const Input& input, glm::vec2 screenSize, float deltaTime)

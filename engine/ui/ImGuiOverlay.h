@@ -26,9 +26,9 @@ public:
     void Frame(const Input& input, glm::vec2 screenSize, float deltaTime, const std::function<void()>& draw,
         DrawList& out);
 
-    // Whether the pointer is over an ImGui window (the interface below
-    // should not take it).
-    bool WantsPointer() const;
+    // Whether a screen point lies on a window the overlay drew in its last
+    // frame (the interface below should not take a press there).
+    bool Covers(glm::vec2 point) const;
 
 private:
     void FeedInput(const Input& input, glm::vec2 screenSize, float deltaTime);

@@ -1,5 +1,8 @@
 #include "UiFixture.h"
 
+#include "TempDir.h"
+#include "ui/Button.h"
+
 #include <imgui.h>
 
 namespace pagelift {
@@ -30,6 +33,11 @@ protected:
 
 TEST_F(UiTest, OnGuiDrawsThroughOurRendererAndTakesThePointer)
 {
+    // An interface button under the overlay's window gets no press meant for the window.
+    int below = 0;
+    Button* under = UiFactory::CreateButton("Under", Root(), "Under", {400, 300});
+    PlaceAt(&under->GetGameObject(), {250, 1080 - 250}, {400, 300});
+    under->onClick.Add(this, [&below] { ++below; });
     auto* console = GameObject::Create("Console")->AddComponent<Console>();
     driver.Frames(1);
     EXPECT_TRUE(console->drawn);
@@ -40,11 +48,26 @@ TEST_F(UiTest, OnGuiDrawsThroughOurRendererAndTakesThePointer)
     const glm::vec2 button {100 + 8 + 60, 100 + 19 + 4 + 17 + 4 + 20};
     driver.DragScreen(button, button, 1);
     EXPECT_EQ(console->clicks, 1);
+    EXPECT_EQ(below, 0);
 
     console->SetEnabled(false);
     console->drawn = false;
-    driver.Frames(1);
+    driver.Frames(2);
     EXPECT_FALSE(console->drawn);
+    EXPECT_TRUE(driver.Click("Under")) << "with the window gone the button takes the press";
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(UiTest, ScheduledScreenshotIsSavedAfterItsFramesAndCanQuit)
+{
+    test::TempDir dir;
+    display.ScheduleScreenshot(dir.Path() / "shot.png", 3, true);
+    driver.Frames(2);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "shot.png"));
+    EXPECT_FALSE(engine.QuitRequested());
+    driver.Frames(1);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "shot.png"));
+    EXPECT_TRUE(engine.QuitRequested());
 }
 
 } // namespace
