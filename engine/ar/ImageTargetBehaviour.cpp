@@ -12,6 +12,9 @@ void ImageTargetBehaviour::Apply(const TargetTrackingResult& result)
         outline_ = result.outline;
     if (result.change == TrackingChange::None)
         return;
+    static std::uint64_t founds = 0;
+    if (result.change == TrackingChange::Found)
+        foundOrder_ = ++founds;
     // Copied first: a handler may add or remove handlers.
     for (auto* handler : GetGameObject().GetComponents<DefaultTrackableEventHandler>()) {
         if (result.change == TrackingChange::Found)

@@ -3,6 +3,7 @@
 #include "ar/ImageTracker.h"
 #include "core/Component.h"
 
+#include <cstdint>
 #include <string>
 
 namespace pagelift {
@@ -29,6 +30,9 @@ public:
     bool IsTracked() const { return tracked_; }
     // The page outline in camera pixels; current while tracked.
     const PageOutline& Outline() const { return outline_; }
+    // Grows with every found notice of any target, so the page found last
+    // can be told.
+    std::uint64_t FoundOrder() const { return foundOrder_; }
 
     // Called by the object tracker each frame.
     void Apply(const TargetTrackingResult& result);
@@ -40,6 +44,7 @@ private:
     float height_;
     bool tracked_ = false;
     PageOutline outline_{};
+    std::uint64_t foundOrder_ = 0;
 };
 
 } // namespace pagelift

@@ -1,3 +1,4 @@
+#include "ar/ArCameraBehaviour.h"
 #include "ar/ColouringPage.h"
 #include "ar/DefaultTrackableEventHandler.h"
 #include "ar/ObjectTracker.h"
@@ -53,17 +54,18 @@ protected:
 
     std::filesystem::path Xml() const { return folder_->Path() / "database.xml"; }
 
-    std::shared_ptr<DataSet> LoadAndActivate()
+    std::shared_ptr<DataSet> LoadAndActivate(ObjectTracker* into = nullptr)
     {
-        auto dataSet = tracker.CreateDataSet();
+        ObjectTracker& t = into ? *into : tracker;
+        auto dataSet = t.CreateDataSet();
         EXPECT_TRUE(dataSet->Load(Xml()));
-        EXPECT_TRUE(tracker.ActivateDataSet(dataSet));
+        EXPECT_TRUE(t.ActivateDataSet(dataSet));
         return dataSet;
     }
 
-    ImageTargetBehaviour* Target(std::string_view name)
+    ImageTargetBehaviour* Target(std::string_view name, ObjectTracker* in = nullptr)
     {
-        for (auto* t : tracker.TrackableBehaviours()) {
+        for (auto* t : (in ? *in : tracker).TrackableBehaviours()) {
             if (t->TargetName() == name)
                 return t;
         }
@@ -137,6 +139,41 @@ TEST_F(ObjectTrackerTest, HandlersHearFoundAndLostWhileStarted)
     EXPECT_EQ(journal, (std::vector<std::string>{"cat found", "cat lost"}));
     EXPECT_FALSE(model->ActiveSelf());
     EXPECT_FALSE(tracker.IsActive());
+}
+
+// The AR camera ties source, tracker and capture together frame by frame.
+TEST_F(ObjectTrackerTest, ArCameraDrivesTrackerAndCaptureEachFrame)
+{
+    GameObject* object = GameObject::Create("AR Camera");
+    auto* camera = object->AddComponent<ArCameraBehaviour>();
+    EXPECT_EQ(ArCameraBehaviour::Instance(), camera);
+    const RgbaBuffer coloured = ColourInPage(art_, 9);
+    // In view for frames 0 to 5 (engine frames 1 to 6), then gone.
+    camera->SetSource(std::make_unique<SyntheticCamera>(
+        640, 480, std::vector<SyntheticPage>{{coloured, [](int f) -> std::optional<SyntheticPose> {
+                                                  if (f > 5)
+                                                      return std::nullopt;
+                                                  return SyntheticPose{15, 0, 0, 0.5f, 0.5f, 0.5f};
+                                              }}}));
+    int started = 0;
+    camera->Started.Add(this, [&] { ++started; });
+    engine.RunFrame();
+    EXPECT_EQ(started, 1);
+    LoadAndActivate(&camera->Tracker());
+    camera->Tracker().Start();
+    for (int i = 0; i < 3; ++i)
+        engine.RunFrame();
+    EXPECT_TRUE(Target("cat", &camera->Tracker())->IsTracked());
+    EXPECT_EQ(camera->Capture().Target().width, 512);
+    EXPECT_EQ(camera->Capture().Target().height, 362);
+    EXPECT_FALSE(camera->Capture().IsOutOfBounds());
+    for (int i = 0; i < 6; ++i)
+        engine.RunFrame();
+    EXPECT_FALSE(Target("cat", &camera->Tracker())->IsTracked());
+    EXPECT_EQ(started, 1);
+    GameObject::Destroy(object);
+    engine.RunFrame();
+    EXPECT_EQ(ArCameraBehaviour::Instance(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#include "ar/ArCameraBehaviour.h"
+
+#include "core/Log.h"
+
+namespace pagelift {
+
+namespace {
+
+Ref<ArCameraBehaviour> instance;
+
+} // namespace
+
+ArCameraBehaviour* ArCameraBehaviour::Instance()
+{
+    return instance.Get();
+}
+
+void ArCameraBehaviour::Awake()
+{
+    if (instance)
+        Log::Warning("ArCameraBehaviour", "a second AR camera; the first stays the instance");
+    else
+        instance = this;
+}
+
+void ArCameraBehaviour::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+void ArCameraBehaviour::Update()
+{
+    if (!source_ || !source_->Read(frame_))
+        return;
+    if (!started_) {
+        started_ = true;
+        Started.Invoke();
+    }
+    tracker_.ProcessFrame(frame_);
+    if (ImageTargetBehaviour* target = CaptureTarget()) {
+        capture_.SetPlaneExtents(target->Width(), target->Height());
+        capture_.Update(frame_, target->Outline());
+    }
+}
+
+// The page found last among those still tracked: the one whose model the
+// scan scene shows.
+ImageTargetBehaviour* ArCameraBehaviour::CaptureTarget()
+{
+    ImageTargetBehaviour* latest = nullptr;
+    for (auto* target : tracker_.TrackableBehaviours()) {
+        if (target->IsTracked() && (!latest || target->FoundOrder() > latest->FoundOrder()))
+            latest = target;
+    }
+    return latest;
+}
+
+} // namespace pagelift

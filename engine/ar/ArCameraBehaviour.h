@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ar/CameraSource.h"
+#include "ar/ObjectTracker.h"
+#include "ar/RegionCapture.h"
+#include "core/Component.h"
+#include "core/Event.h"
+
+#include <memory>
+
+namespace pagelift {
+
+// The AR camera of a scene: each frame it reads the camera source, runs the
+// object tracker and redraws the region capture from the page found last
+// that is still tracked. `Started` is raised once, on the first frame the
+// camera delivers; scene controllers prepare their targets then.
+class ArCameraBehaviour : public Component {
+public:
+    // The live AR camera, or nullptr.
+    static ArCameraBehaviour* Instance();
+
+    void SetSource(std::unique_ptr<CameraSource> source) { source_ = std::move(source); }
+
+    ObjectTracker& Tracker() { return tracker_; }
+    RegionCapture& Capture() { return capture_; }
+    // The last camera frame, for the video background.
+    const RgbaBuffer& Frame() const { return frame_; }
+    bool HasStarted() const { return started_; }
+
+    Event<> Started;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    ImageTargetBehaviour* CaptureTarget();
+
+    std::unique_ptr<CameraSource> source_;
+    ObjectTracker tracker_;
+    RegionCapture capture_;
+    RgbaBuffer frame_;
+    bool started_ = false;
+};
+
+} // namespace pagelift
