@@ -103,11 +103,11 @@ void BM_BusyScreenGles(benchmark::State& state)
     ManualClock clock;
     Engine engine(clock);
     Display display(engine, *renderer, window.get());
-    const int widgets = BuildBusyScreen();
+    const int widgets = state.range(2) ? BuildBusyScreen() : 0;
     engine.RunFrame();
     // Ten frames, then a read-back that waits until the GPU has drawn them
-    // all; the read-back's own cost is measured alone below. Time is per
-    // iteration of ten frames.
+    // all; the read-back's own cost is measured alone below, and busy=0 runs
+    // the same loop with no interface. Time is per iteration of ten frames.
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
             clock.Advance(1.0 / 60.0);
@@ -117,7 +117,13 @@ void BM_BusyScreenGles(benchmark::State& state)
     }
     state.counters["widgets"] = widgets;
 }
-BENCHMARK(BM_BusyScreenGles)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyScreenGles)
+    ->ArgNames({"width", "height", "busy"})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadScreenAlone(benchmark::State& state)
 {

@@ -47,6 +47,11 @@ public:
     const std::vector<Key>& KeysPressed() const { return keyOrder_; }
     glm::vec2 PointerPosition() const { return pointerPosition_; }
 
+    // Set while a text field has the focus: the window then asks the system
+    // for text input (on a phone, its on-screen keyboard).
+    bool WantsText() const { return wantsText_; }
+    void SetWantsText(bool wants) { wantsText_ = wants; }
+
 private:
     static constexpr std::size_t Keys = std::size_t(Key::Count);
     struct Pending {
@@ -68,6 +73,7 @@ private:
     std::array<bool, Keys> held_ {};
     std::vector<Key> keyOrder_;
     glm::vec2 pointerPosition_ { 0.0f };
+    bool wantsText_ = false;
 };
 
 } // namespace pagelift

@@ -141,7 +141,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options)
         return nullptr;
     }
     SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
-    SDL_StartTextInput();
+    SDL_StopTextInput();
     return std::unique_ptr<Window>(new Window(std::move(state)));
 }
 
@@ -166,6 +166,12 @@ bool Window::Headless() const
 
 bool Window::PollEvents(Input& input)
 {
+    if (input.WantsText() != bool(SDL_IsTextInputActive())) {
+        if (input.WantsText())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     bool open = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

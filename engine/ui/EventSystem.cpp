@@ -29,6 +29,17 @@ GameObject* FindHandler(GameObject* object)
     return nullptr;
 }
 
+bool TakesKeyboard(GameObject* object)
+{
+    if (!object)
+        return false;
+    for (Component* component : object->GetComponents<Component>()) {
+        if (component->IsActiveAndEnabled() && dynamic_cast<KeyboardHandler*>(component))
+            return true;
+    }
+    return false;
+}
+
 template <typename T, typename Call>
 void Send(GameObject* object, Call call)
 {
@@ -155,9 +166,10 @@ void EventSystem::Up(PointerState& state)
 void EventSystem::DeliverKeyboard()
 {
     GameObject* selected = selected_.Get();
+    Input& input = Input::Instance();
+    input.SetWantsText(TakesKeyboard(selected));
     if (!selected)
         return;
-    const Input& input = Input::Instance();
     for (Key key : input.KeysPressed())
         Send<KeyboardHandler>(selected, [&](KeyboardHandler& h) { h.OnKey(key); });
     if (!input.Text().empty())

@@ -69,6 +69,7 @@ TEST_F(UiTest, InputFieldTakesTypedTextAtTheCaretBlanksIncluded)
     EXPECT_EQ(field->GetText(), "  Tiếng  Việt ");
     EXPECT_EQ(field->textComponent->GetText(), field->GetText());
     EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(Input::Instance().WantsText()) << "the on-screen keyboard is asked for";
     EXPECT_FALSE(field->placeholder->Enabled());
 
     driver.PressKey(Key::Backspace);
@@ -82,6 +83,7 @@ TEST_F(UiTest, InputFieldTakesTypedTextAtTheCaretBlanksIncluded)
 
     driver.PressKey(Key::Enter);
     EXPECT_FALSE(field->IsFocused());
+    EXPECT_FALSE(Input::Instance().WantsText());
     EXPECT_EQ(ended, (std::vector<std::string> {"xy Tiếng  Việ"}));
 }
 
