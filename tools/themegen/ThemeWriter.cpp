@@ -94,7 +94,8 @@ Bitmap AddModel(const ModelSpec& spec, std::uint32_t seed, const std::string& pr
     Bitmap coloured = ColourPage(page, seed + 1);
     std::string stem = FileStem(spec.name);
     ok = ok && SaveFile(folder / "pages" / (stem + "_page.png"), ImageCodec::EncodePng(page));
-    ok = ok && SaveFile(folder / "pages" / (stem + "_page_coloured.png"), ImageCodec::EncodePng(coloured));
+    // The coloured page is photo-like: JPEG keeps it small and quick to write.
+    ok = ok && SaveFile(folder / "pages" / (stem + "_page_coloured.jpg"), ImageCodec::EncodeJpeg(coloured, 92));
     database.targets.push_back(BuildTarget(spec.name, PageWidthMetres, PageHeightMetres, AsBuffer(page)));
 
     std::string group = spec.dlc.empty() ? "default" : spec.dlc;

@@ -9,7 +9,7 @@ namespace pagelift::themegen {
 // Writes one theme folder as the devserver serves it:
 //   <out>/<folder>/theme.json, thumbnail.png
 //   <out>/<folder>/1/android_bundle_<folder>.thmarc, database.xml, database.dat
-//   <out>/<folder>/pages/<model>_page.png and <model>_page_coloured.png (to print)
+//   <out>/<folder>/pages/<model>_page.png and <model>_page_coloured.jpg (to print)
 // Returns false (after a log line) when something cannot be written.
 bool WriteTheme(const ThemeSpec& theme, const std::filesystem::path& out, bool speak);
 
