@@ -50,6 +50,7 @@ struct GlesRenderer::State {
     GLuint jointBuffer = 0;
     Texture white { 1, 1, Rgba8 {255, 255, 255, 255} };
     Surface surface;
+    GLenum lastError = GL_NO_ERROR;
 
     ~State()
     {
@@ -284,9 +285,11 @@ void GlesRenderer::DrawOverlay(const DrawList& list, RenderTarget* target)
 void GlesRenderer::EndFrame()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A fault that repeats every frame is reported once, not sixty times a second.
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR)
+    if (error != GL_NO_ERROR && error != state_->lastError)
         Log::Warning(Tag, "GL error " + std::to_string(error) + " in this frame");
+    state_->lastError = error;
 }
 
 Bitmap GlesRenderer::ReadScreen()
