@@ -39,10 +39,19 @@ void Text::Paint(const Painter& painter)
     const TextLayout& layout = Layout(scale, rect.Size() * scale);
     const Texture* atlas = font->Atlas().get();
     // Glyphs are placed in screen pixels down from the rectangle's top-left.
+    // An upright label starts on a whole pixel, so glyph bitmaps land on
+    // pixels one to one and stay sharp.
+    glm::vec2 origin {rect.min.x, rect.max.y};
+    const glm::mat4& m = painter.toScreen;
+    if (m[0][1] == 0.0f && m[1][0] == 0.0f && scale > 0.0f) {
+        const glm::vec2 onScreen = painter.ToScreen(origin);
+        const glm::vec2 snap = glm::round(onScreen) - onScreen;
+        origin += glm::vec2(snap.x / m[0][0], snap.y / m[1][1]);
+    }
     for (const TextLayout::PlacedGlyph& glyph : layout.Glyphs()) {
         const RectTransform::Rect area {
-            {rect.min.x + glyph.min.x / scale, rect.max.y - glyph.max.y / scale},
-            {rect.min.x + glyph.max.x / scale, rect.max.y - glyph.min.y / scale},
+            {origin.x + glyph.min.x / scale, origin.y - glyph.max.y / scale},
+            {origin.x + glyph.max.x / scale, origin.y - glyph.min.y / scale},
         };
         painter.AddRect(area, glyph.uvMin, glyph.uvMax, colour, atlas);
     }
