@@ -87,6 +87,12 @@ std::shared_ptr<ModelTemplate> ModelTemplate::Create(ModelData data)
             slots.push_back(p.material >= 0 ? materials[static_cast<std::size_t>(p.material)] : plain);
         model->meshMaterials_.push_back(std::move(slots));
     }
+    // The meshes now hold the vertex data; clones need only the node tree,
+    // skins and clips, so the imported copy is not kept twice.
+    for (ModelMeshData& mesh : data.meshes) {
+        for (ModelPrimitiveData& p : mesh.primitives)
+            p = ModelPrimitiveData {{}, {}, {}, {}, {}, {}, p.material};
+    }
     model->data_ = std::make_shared<const ModelData>(std::move(data));
     return model;
 }

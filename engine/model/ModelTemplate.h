@@ -45,6 +45,7 @@ public:
     // object per node, with a MeshRenderer where the node has a mesh.
     GameObject* Instantiate(GameObject* parent = nullptr) const;
 
+    // The imported model without its vertex data, which lives in Meshes().
     const ModelData& Data() const { return *data_; }
     const std::vector<MeshPtr>& Meshes() const { return meshes_; }
     // Per mesh, the material of each of its sub-meshes.

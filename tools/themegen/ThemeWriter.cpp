@@ -106,7 +106,7 @@ Bitmap AddModel(const ModelSpec& spec, std::uint32_t seed, const std::string& pr
     std::uint32_t sampleSeed = seed + 10;
     for (const char* caption : SampleCaptions) {
         Bitmap sample = Shrink(ColourPage(page, sampleSeed++), CaptureWidth, CaptureHeight);
-        ok = ok && archive.Add(prefix + "samples/" + spec.name + "_sample_" + FileStem(caption) + ".png", ImageCodec::EncodePng(sample));
+        ok = ok && archive.Add(prefix + "samples/" + spec.name + "_sample_" + FileStem(caption) + ".jpg", ImageCodec::EncodeJpeg(sample, 90));
     }
     return coloured;
 }
@@ -144,7 +144,10 @@ bool WriteTheme(const ThemeSpec& theme, const std::filesystem::path& out, bool s
             thumbnailSource = coloured;
         seed += 100;
     }
-    for (const char* name : {"backgroundmenu", "backgroundscan", "playbutton", "sendbutton"})
+    // Backgrounds are opaque and large: JPEG loads several times faster than PNG.
+    for (const char* name : {"backgroundmenu", "backgroundscan"})
+        ok = ok && archive.Add(prefix + "ui/" + name + ".jpg", ImageCodec::EncodeJpeg(InterfacePicture(name, theme.colour), 90));
+    for (const char* name : {"playbutton", "sendbutton"})
         ok = ok && archive.Add(prefix + "ui/" + name + ".png", ImageCodec::EncodePng(InterfacePicture(name, theme.colour)));
     ok = ok && archive.Add(prefix + "audio/backgroundmusic.ogg", BackgroundMusic(static_cast<std::uint32_t>(theme.themeId)));
 
