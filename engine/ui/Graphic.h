@@ -14,7 +14,12 @@ class RectTransform;
 class Graphic : public Component {
 public:
     glm::vec4 colour { 1.0f };
+    // Multiplied with the colour when painting; a control sets it for its
+    // pressed and disabled looks, so the colour itself stays what was chosen.
+    glm::vec4 tint { 1.0f };
     bool raycastTarget = true;
+
+    glm::vec4 PaintColour() const { return colour * tint; }
 
     RectTransform* GetRectTransform() const;
     virtual void Paint(const Painter& painter) = 0;

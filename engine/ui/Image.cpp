@@ -20,7 +20,7 @@ void Image::Paint(const Painter& painter)
         const glm::vec2 centre = area.Center();
         area = {centre - fitted * 0.5f, centre + fitted * 0.5f};
     }
-    painter.AddRect(area, uvMin, uvMax, colour, shown);
+    painter.AddRect(area, uvMin, uvMax, PaintColour(), shown);
 }
 
 } // namespace pagelift

@@ -21,7 +21,7 @@ void Selectable::LateUpdate()
 {
     if (Graphic* graphic = targetGraphic.Get()) {
         const bool usable = IsInteractable();
-        graphic->colour = !usable ? disabledColour : pressed_ ? pressedColour : normalColour;
+        graphic->tint = !usable ? disabledTint : pressed_ ? pressedTint : normalTint;
     }
 }
 

@@ -11,14 +11,14 @@ class Graphic;
 
 // The common ground of the controls: whether it takes input (its own flag
 // and every CanvasGroup above it), and the tint of its target graphic for
-// the normal, pressed and disabled looks.
+// the normal, pressed and disabled looks (multiplied with its colour).
 class Selectable : public Component {
 public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;
-    glm::vec4 normalColour { 1.0f };
-    glm::vec4 pressedColour { 0.78f, 0.78f, 0.78f, 1.0f };
-    glm::vec4 disabledColour { 0.78f, 0.78f, 0.78f, 0.5f };
+    glm::vec4 normalTint { 1.0f };
+    glm::vec4 pressedTint { 0.78f, 0.78f, 0.78f, 1.0f };
+    glm::vec4 disabledTint { 0.78f, 0.78f, 0.78f, 0.5f };
 
     bool IsInteractable() const;
 

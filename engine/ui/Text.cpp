@@ -38,6 +38,7 @@ void Text::Paint(const Painter& painter)
     const RectTransform::Rect& rect = painter.rect;
     const TextLayout& layout = Layout(scale, rect.Size() * scale);
     const Texture* atlas = font->Atlas().get();
+    const glm::vec4 shade = PaintColour();
     // Glyphs are placed in screen pixels down from the rectangle's top-left.
     // An upright label starts on a whole pixel, so glyph bitmaps land on
     // pixels one to one and stay sharp.
@@ -53,7 +54,7 @@ void Text::Paint(const Painter& painter)
             {origin.x + glyph.min.x / scale, origin.y - glyph.max.y / scale},
             {origin.x + glyph.max.x / scale, origin.y - glyph.min.y / scale},
         };
-        painter.AddRect(area, glyph.uvMin, glyph.uvMax, colour, atlas);
+        painter.AddRect(area, glyph.uvMin, glyph.uvMax, shade, atlas);
     }
 }
 

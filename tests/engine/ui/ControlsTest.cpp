@@ -148,3 +148,30 @@ TEST_F(UiTest, ScrollListDragsWithinItsContent)
 
 } // namespace
 } // namespace pagelift
+
+namespace pagelift {
+namespace {
+
+TEST_F(UiTest, ControlTintsItsPictureWhilePressedOrDisabledAndKeepsItsColour)
+{
+    Button* button = UiFactory::CreateButton("Send", Root(), "Send", {200, 80});
+    PlaceAt(&button->GetGameObject(), {500, 500}, {200, 80});
+    Graphic* picture = button->targetGraphic.Get();
+    picture->colour = {0.2f, 0.5f, 0.9f, 1.0f};
+    const glm::vec2 centre = *driver.ScreenCentre("Send");
+
+    Input::Instance().PushPointer({PointerEvent::Type::Down, 0, centre});
+    driver.Frames(1);
+    EXPECT_EQ(picture->tint, button->pressedTint);
+    Input::Instance().PushPointer({PointerEvent::Type::Up, 0, centre});
+    driver.Frames(1);
+    EXPECT_EQ(picture->tint, button->normalTint);
+    button->interactable = false;
+    driver.Frames(1);
+    EXPECT_EQ(picture->tint, button->disabledTint);
+    EXPECT_EQ(picture->colour, glm::vec4(0.2f, 0.5f, 0.9f, 1.0f));
+    EXPECT_EQ(picture->PaintColour(), picture->colour * button->disabledTint);
+}
+
+} // namespace
+} // namespace pagelift

@@ -67,7 +67,7 @@ void BuildList(GameObject* panel)
     for (int i = 0; i < 6; ++i) {
         Button* tile = UiFactory::CreateButton("Tile" + std::to_string(i), &list->content->GetGameObject(), names[i],
             {170, 0});
-        tile->targetGraphic->colour = tile->normalColour = colours[i];
+        tile->targetGraphic->colour = colours[i];
         auto* label = tile->GetGameObject().FindChild("Text")->GetComponent<Text>();
         label->fontSize = 26;
         label->colour = {1, 1, 1, 1};
@@ -99,7 +99,7 @@ void BuildShowcase()
 
     Button* start = UiFactory::CreateButton("Start", p, "Bắt đầu quét", {360, 90});
     start->GetGameObject().GetComponent<RectTransform>()->Place({0.0f, 1.0f}, {0.0f, 1.0f}, {40, -350}, {360, 90});
-    start->targetGraphic->colour = start->normalColour = {0.2f, 0.55f, 0.95f, 1.0f};
+    start->targetGraphic->colour = {0.2f, 0.55f, 0.95f, 1.0f};
     start->GetGameObject().FindChild("Text")->GetComponent<Text>()->colour = {1, 1, 1, 1};
 
     Toggle* music = UiFactory::CreateToggle("Music", p, "Nhạc nền", {360, 60});
