@@ -43,7 +43,26 @@ void Keep(std::vector<T>& values, const std::vector<unsigned char>& keep)
 bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, FrameContext& frame)
 {
     pose_ = pose;
-    return Anchor(target, frame);
+    sinceAnchor_ = 0;
+    reference_.clear();
+    image_.clear();
+    // The detected pose has passed the line check already; if the anchoring
+    // cannot refine it, the points start where the pose puts them.
+    if (Anchor(target, frame))
+        return true;
+    Quad outline;
+    if (!ProjectQuad(pose_, target.Corners(), outline))
+        return false;
+    const cv::Rect inside(cv::Point(0, 0), frame.Size());
+    for (const auto& p : target.trackPoints) {
+        const cv::Vec3d q = pose_ * cv::Vec3d(p.x, p.y, 1);
+        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
+        if (inside.contains(at)) {
+            reference_.push_back(p);
+            image_.push_back(at);
+        }
+    }
+    return int(image_.size()) >= kMinPoints;
 }
 
 bool PageTracker::Track(const TargetModel& target, FrameContext& previous, FrameContext& current)
@@ -70,10 +89,10 @@ bool PageTracker::Track(const TargetModel& target, FrameContext& previous, Frame
 
 // Re-places every reference point that the current pose puts in view, by
 // aligning the reference's line map warped into the frame with the frame's
-// own line map around the page.
+// own line map around the page. A pose that the alignment cannot confirm
+// is left as it was.
 bool PageTracker::Anchor(const TargetModel& target, FrameContext& frame)
 {
-    sinceAnchor_ = 0;
     Quad outline;
     if (!ProjectQuad(pose_, target.Corners(), outline))
         return false;
@@ -81,38 +100,50 @@ bool PageTracker::Anchor(const TargetModel& target, FrameContext& frame)
     if (roi.width < 16 || roi.height < 16)
         return false;
     const cv::Matx33d toRoi = cv::Matx33d(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1) * pose_;
-    cv::Mat warped;
-    cv::warpPerspective(target.lineMap, warped, toRoi, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     const cv::Mat lines = ComputeLineMap(frame.Gray()(roi));
-    std::vector<cv::Point2f> reference, predicted;
+    std::vector<cv::Point2f> reference, found;
+    if (!Align(target, lines, toRoi, reference, found))
+        return false;
+    for (auto& p : found)
+        p += cv::Point2f(float(roi.x), float(roi.y));
+    const cv::Matx33d before = pose_;
+    const cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
+    if (!Fit(target, frame.Size(), reference, found, 2.0) ||
+        LineAgreement(target.verifyMap, target.verifyScale, lines, shift * pose_) < kMinLineAgreement) {
+        pose_ = before;
+        return false;
+    }
+    sinceAnchor_ = 0;
+    reference_ = std::move(reference);
+    image_ = std::move(found);
+    return true;
+}
+
+bool PageTracker::Align(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toRoi,
+                        std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found) const
+{
+    cv::Mat warped;
+    cv::warpPerspective(target.lineMap, warped, toRoi, lines.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    std::vector<cv::Point2f> predicted;
     for (const auto& p : target.trackPoints) {
         const cv::Vec3d q = toRoi * cv::Vec3d(p.x, p.y, 1);
         const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
-        if (at.x >= 4 && at.y >= 4 && at.x < roi.width - 4 && at.y < roi.height - 4) {
+        if (at.x >= 4 && at.y >= 4 && at.x < lines.cols - 4 && at.y < lines.rows - 4) {
             reference.push_back(p);
             predicted.push_back(at);
         }
     }
     if (int(predicted.size()) < kMinPoints)
         return false;
-    std::vector<cv::Point2f> found = predicted;
+    found = predicted;
     std::vector<unsigned char> status;
     std::vector<float> error;
     cv::calcOpticalFlowPyrLK(warped, lines, predicted, found, status, error, cv::Size(kAnchorWindow, kAnchorWindow),
                              kAnchorLevels, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
                              cv::OPTFLOW_USE_INITIAL_FLOW);
-    for (auto& p : found)
-        p += cv::Point2f(float(roi.x), float(roi.y));
     Keep(reference, status);
     Keep(found, status);
-    if (!Fit(target, frame.Size(), reference, found, 2.0))
-        return false;
-    const cv::Matx33d toLines = cv::Matx33d(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1) * pose_;
-    if (LineAgreement(target.verifyMap, target.verifyScale, lines, toLines) < kMinLineAgreement)
-        return false;
-    reference_ = std::move(reference);
-    image_ = std::move(found);
-    return true;
+    return int(found.size()) >= kMinPoints;
 }
 
 // Fits the pose to the points, drops the outliers, and checks the result.

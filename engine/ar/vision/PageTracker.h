@@ -25,6 +25,8 @@ public:
 
 private:
     bool Anchor(const TargetModel& target, FrameContext& frame);
+    bool Align(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toRoi,
+               std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found) const;
     bool Fit(const TargetModel& target, cv::Size frame, std::vector<cv::Point2f>& reference,
              std::vector<cv::Point2f>& image, double threshold);
 
