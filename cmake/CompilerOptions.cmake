@@ -9,7 +9,10 @@ endif()
 add_compile_options(-Wall -Wextra -Werror)
 
 if(PAGELIFT_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once
+  # the sanitizers instrument them; the plain build keeps the warning.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
