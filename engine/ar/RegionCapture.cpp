@@ -1,9 +1,13 @@
 #include "ar/RegionCapture.h"
 
+#include "core/Log.h"
+
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace pagelift {
 
@@ -76,6 +80,25 @@ void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
         else
             BackInBounds.Invoke();
     }
+}
+
+std::filesystem::path RegionCapture::SaveCapture(const std::filesystem::path& folder) const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "screen_%d_%m_%H_%M_%S.png", &local);
+    const std::filesystem::path path = folder / name;
+    const cv::Mat rgba(target_.height, target_.width, CV_8UC4, const_cast<std::uint8_t*>(target_.pixels.data()));
+    cv::Mat bgra;
+    cv::cvtColor(rgba, bgra, cv::COLOR_RGBA2BGRA);
+    if (!cv::imwrite(path.string(), bgra)) {
+        Log::Error("RegionCapture", "cannot write " + path.string());
+        return {};
+    }
+    Log::Info("RegionCapture", "write to " + path.string());
+    return path;
 }
 
 } // namespace pagelift

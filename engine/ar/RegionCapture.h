@@ -5,6 +5,8 @@
 #include "ar/RgbaBuffer.h"
 #include "core/Event.h"
 
+#include <filesystem>
+
 namespace pagelift {
 
 struct CaptureSize {
@@ -44,6 +46,11 @@ public:
     void Update(const RgbaBuffer& camera, const PageOutline& outline);
 
     const RgbaBuffer& Target() const { return target_; }
+
+    // Saves the capture as "screen_dd_MM_HH_mm_ss.png" (local time) in
+    // `folder` and logs "write to " and the path; returns the path, or an
+    // empty path if the file could not be written.
+    std::filesystem::path SaveCapture(const std::filesystem::path& folder) const;
     // Grows by one each time the capture target is replaced.
     int TargetGeneration() const { return generation_; }
     bool IsOutOfBounds() const { return outOfBounds_; }

@@ -2,9 +2,13 @@
 #include "ar/RegionCapture.h"
 #include "ar/SyntheticCamera.h"
 
+#include "LogCapture.h"
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace pagelift {
@@ -148,6 +152,22 @@ TEST(RegionCapture, CaptureOfATiltedPageReproducesTheFlatPage)
     cv::resize(cv::Mat(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data())), flat,
                cv::Size(512, 362), 0, 0, cv::INTER_AREA);
     EXPECT_GE(Psnr(capture.Target(), flat), 25.0);
+}
+
+TEST(RegionCapture, SavesTheCaptureAsPng)
+{
+    test::TempDir dir;
+    test::LogCapture log;
+    RegionCapture capture(32);
+    capture.Update(Quadrants(), {Point2{0, 0}, Point2{64, 0}, Point2{64, 64}, Point2{0, 64}});
+    const auto path = capture.SaveCapture(dir.Path());
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.filename().string().rfind("screen_", 0), 0u);
+    EXPECT_TRUE(log.Contains("write to " + path.string()));
+    const cv::Mat saved = cv::imread(path.string(), cv::IMREAD_COLOR);
+    ASSERT_EQ(saved.cols, 32);
+    EXPECT_EQ(saved.at<cv::Vec3b>(2, 2), cv::Vec3b(0, 255, 255)) << "red and green, stored blue-green-red";
+    EXPECT_TRUE(capture.SaveCapture(dir.Path() / "missing").empty());
 }
 
 } // namespace
