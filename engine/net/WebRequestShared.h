@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/WebBodyAllocator.h"
 #include "net/WebRequest.h"
 
 #include <atomic>
@@ -34,7 +35,7 @@ struct WebResponse {
     WebHeaders headers;
     std::int64_t received = 0;
     std::optional<std::int64_t> contentLength;
-    std::vector<std::uint8_t> body;
+    WebBody body;
 };
 
 // The state a request handle and the worker share. The worker keeps its own
