@@ -137,6 +137,37 @@ TEST_F(WebRequestTest, TimeOutOnASlowAnswer)
     EXPECT_FALSE(request.Error().empty());
 }
 
+// A listener whose accept queue is full drops new connection attempts, so the
+// connection never comes up: that is a connection time-out, not a time-out
+// of an answer.
+TEST_F(WebRequestTest, ConnectTimeOutIsToldApartFromAnAnswerTimeOut)
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(50ms);
+
+    WebRequest request("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    request.SetConnectTimeout(300ms);
+    request.Send();
+    Wait(request);
+    EXPECT_EQ(request.Status(), WebRequestStatus::ConnectionTimedOut) << request.Error();
+    EXPECT_TRUE(request.IsNetworkError());
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+}
+
 TEST_F(WebRequestTest, ConnectionRefusedIsANetworkError)
 {
     WebRequest request("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
