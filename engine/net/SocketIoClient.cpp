@@ -199,7 +199,7 @@ void SocketIoClient::Close()
 }
 
 bool SocketIoClient::IsConnected() const { return connection_ && connection_->Connected(); }
-int SocketIoClient::EngineIoRevision() const { return connection_ ? connection_->Revision() : 0; }
+int SocketIoClient::Revision() const { return connection_ ? connection_->Revision() : 0; }
 bool SocketIoClient::OnWebSocket() const { return connection_ && connection_->OnWebSocket(); }
 
 } // namespace pagelift

@@ -65,7 +65,7 @@ public:
     // As last seen by the network thread; any thread.
     bool IsConnected() const;
     // 3 or 4 once a session was opened, else 0.
-    int EngineIoRevision() const;
+    int Revision() const;
     bool OnWebSocket() const;
 
 private:

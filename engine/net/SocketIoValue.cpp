@@ -4,6 +4,8 @@
 #include "net/socketio-codec/Base64.h"
 #include "net/socketio-codec/SocketIoCodec.h"
 
+#include <stdexcept>
+
 namespace pagelift {
 
 namespace {
@@ -79,6 +81,13 @@ const SocketIoValue* SocketIoValue::Find(std::string_view key) const
             return &value;
     }
     return nullptr;
+}
+
+const SocketIoValue& SocketIoValue::At(std::string_view key) const
+{
+    if (const SocketIoValue* member = Find(key))
+        return *member;
+    throw std::out_of_range(IsObject() ? "no member \"" + std::string(key) + "\"" : "not an object (looked for \"" + std::string(key) + "\")");
 }
 
 std::string SocketIoValue::Text() const

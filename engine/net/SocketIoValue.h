@@ -52,6 +52,9 @@ public:
 
     // The member `key` of an object; null when absent or not an object.
     const SocketIoValue* Find(std::string_view key) const;
+    // The same, throwing std::out_of_range when there is no such member: in a
+    // handler, the client then reports the bad payload as a handler failure.
+    const SocketIoValue& At(std::string_view key) const;
 
     // The text form: the content of a string, the compact JSON text of any
     // other value.

@@ -99,7 +99,7 @@ TEST(SocketIoFraming, EventsSurviveDeliveryInRandomChunks)
         Client client(server.Url(), Options(c.revision, c.transports));
         ASSERT_TRUE(client.WaitDone());
         client.ExpectScript();
-        EXPECT_EQ(client.client.EngineIoRevision(), c.expectRevision);
+        EXPECT_EQ(client.client.Revision(), c.expectRevision);
         EXPECT_TRUE(client.record.errors.empty()) << client.record.errors.front().text;
         if (c.expectRevision == 3) {
             // The heartbeat turned round: the client pings, and never pongs.

@@ -97,7 +97,7 @@ TEST_P(EverySetup, ConnectsAndRoundTripsEveryArgumentKind)
         ASSERT_TRUE(c.WaitFor([&] { return c.client.OnWebSocket(); }));
     }
     EXPECT_TRUE(c.client.IsConnected());
-    EXPECT_EQ(c.client.EngineIoRevision(), setup.expectRevision);
+    EXPECT_EQ(c.client.Revision(), setup.expectRevision);
     EXPECT_EQ(c.client.OnWebSocket(), setup.expectWebSocket);
 
     EXPECT_TRUE(c.EchoRoundTrip(EveryKind()));

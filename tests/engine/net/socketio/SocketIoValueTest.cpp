@@ -15,6 +15,9 @@ TEST(SocketIoValue, ObjectsReadAsMapsInTheirOrder)
     EXPECT_EQ(value->Find("Time")->AsInteger(), 12);
     EXPECT_EQ(value->Find("Time")->Text(), "12");
     EXPECT_EQ(value->Find("missing"), nullptr);
+    EXPECT_EQ(value->At("DeviceId").Text(), "d-1");
+    EXPECT_THROW(value->At("missing"), std::out_of_range);
+    EXPECT_THROW(value->At("DeviceId").At("x"), std::out_of_range);
     EXPECT_EQ(value->Find("nested")->Text(), R"({"x":[1,"a",null]})");
     ASSERT_EQ(value->AsObject().size(), 3u);
     EXPECT_EQ(value->AsObject()[0].first, "DeviceId");

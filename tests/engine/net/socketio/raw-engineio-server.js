@@ -19,7 +19,10 @@ function option(name, fallback) {
 }
 const eio = Number(option('--eio', 4));
 let bad = option('--bad', '');
-const handshake = JSON.stringify({ sid: 'raw', upgrades: [], pingInterval: 300, pingTimeout: 200, maxPayload: 1000000 });
+// A polling body of several hundred kilobytes in 64-byte pieces takes about a
+// second to arrive, and only a whole body counts as heard: the heartbeat
+// window is longer than in the other tests.
+const handshake = JSON.stringify({ sid: 'raw', upgrades: [], pingInterval: 1000, pingTimeout: 1000, maxPayload: 1000000 });
 const texts = ['a', 'Tiếng Việt', '€😀€', 'x'.repeat(130), 'y'.repeat(70000), '\u0000\u001f"\\'];
 
 // The scripted Engine.IO packets: strings are text packets, Buffers binary.
