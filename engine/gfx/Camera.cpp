@@ -25,6 +25,21 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const
     return glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
 }
 
+glm::vec4 Camera::BackgroundUv(int viewWidth, int viewHeight) const
+{
+    if (!background || backgroundFit == BackgroundFit::Stretch || viewWidth <= 0 || viewHeight <= 0
+        || background->Width() <= 0 || background->Height() <= 0)
+        return {0.0f, 0.0f, 1.0f, 1.0f};
+    const float view = float(viewWidth) / float(viewHeight);
+    const float picture = float(background->Width()) / float(background->Height());
+    if (picture > view) {
+        const float shown = view / picture;
+        return {(1.0f - shown) * 0.5f, 0.0f, (1.0f + shown) * 0.5f, 1.0f};
+    }
+    const float shown = picture / view;
+    return {0.0f, (1.0f - shown) * 0.5f, 1.0f, (1.0f + shown) * 0.5f};
+}
+
 CameraPass Camera::BuildPass(int screenWidth, int screenHeight) const
 {
     CameraPass pass;
@@ -36,6 +51,7 @@ CameraPass Camera::BuildPass(int screenWidth, int screenHeight) const
     pass.view = ViewMatrix();
     pass.projection = ProjectionMatrix(h > 0 ? float(w) / float(h) : 1.0f);
     pass.background = background.get();
+    pass.backgroundUv = BackgroundUv(w, h);
     for (Component* component : Engine::Current().LiveComponents()) {
         auto* renderer = dynamic_cast<MeshRenderer*>(component);
         if (!renderer || !renderer->mesh || !(cullingMask & (1u << (renderer->layer & 31))))

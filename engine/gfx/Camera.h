@@ -33,6 +33,13 @@ public:
     std::uint32_t cullingMask = ~0u;
     RenderTargetPtr targetTexture;
     TexturePtr background;
+    // Cover fills the view and crops the picture's overflowing sides, as a
+    // camera feed is shown; Stretch fills the view and distorts the picture.
+    enum class BackgroundFit { Cover, Stretch };
+    BackgroundFit backgroundFit = BackgroundFit::Cover;
+
+    // The part of the background picture shown in a view of this size.
+    glm::vec4 BackgroundUv(int viewWidth, int viewHeight) const;
 
     glm::mat4 ViewMatrix() const;
     glm::mat4 ProjectionMatrix(float aspect) const;

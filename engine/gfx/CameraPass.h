@@ -33,6 +33,8 @@ struct CameraPass {
     glm::mat4 view { 1.0f };
     glm::mat4 projection { 1.0f };
     const Texture* background = nullptr;
+    // The part of the background texture that fills the view (u0, v0, u1, v1).
+    glm::vec4 backgroundUv { 0.0f, 0.0f, 1.0f, 1.0f };
     std::vector<MeshDraw> draws;
 };
 

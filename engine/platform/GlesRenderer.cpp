@@ -68,7 +68,7 @@ struct GlesRenderer::State {
     void Scissor(const DrawList::ClipRect& clip) const;
     void Overlay(const DrawList& list);
     void DrawMesh(const MeshDraw& draw, const glm::mat4& viewProjection);
-    void DrawBackground(const Texture& texture);
+    void DrawBackground(const Texture& texture, const glm::vec4& uv);
 };
 
 bool GlesRenderer::State::Build()
@@ -165,12 +165,12 @@ void GlesRenderer::State::Overlay(const DrawList& list)
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlesRenderer::State::DrawBackground(const Texture& texture)
+void GlesRenderer::State::DrawBackground(const Texture& texture, const glm::vec4& uv)
 {
     DrawList list;
     const float w = float(surface.width), h = float(surface.height);
     const glm::vec2 corners[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    list.AddQuad(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, {255, 255, 255, 255}, &texture);
+    list.AddQuad(corners, {uv.x, uv.y}, {uv.z, uv.w}, {255, 255, 255, 255}, &texture);
     Overlay(list);
 }
 
@@ -260,7 +260,7 @@ void GlesRenderer::DrawCamera(const CameraPass& pass)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (pass.background)
-        state_->DrawBackground(*pass.background);
+        state_->DrawBackground(*pass.background, pass.backgroundUv);
     // Render targets have no depth buffer: their meshes draw in order.
     if (pass.target)
         glDisable(GL_DEPTH_TEST);

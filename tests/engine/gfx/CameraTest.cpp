@@ -77,5 +77,27 @@ TEST_F(CameraTest, PassHoldsTheLayersItSeesWithTheirTransformsAndPalettes)
     EXPECT_NEAR(pass.projection[1][1], 0.5f, 1e-6);
 }
 
+TEST_F(CameraTest, BackgroundCoversTheViewAndCropsTheOverflow)
+{
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->background = std::make_shared<Texture>(640, 480);
+    const struct {
+        int width, height;
+        glm::vec4 uv;
+    } cases[] = {
+        {640, 480, {0, 0, 1, 1}},
+        {1280, 480, {0, 0.25f, 1, 0.75f}},   // wide view: top and bottom cut
+        {480, 480, {0.125f, 0, 0.875f, 1}},  // square view: sides cut
+    };
+    for (const auto& c : cases) {
+        const glm::vec4 uv = camera->BackgroundUv(c.width, c.height);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(uv[i], c.uv[i], 1e-5) << c.width << "x" << c.height << " [" << i << "]";
+    }
+    camera->backgroundFit = Camera::BackgroundFit::Stretch;
+    EXPECT_EQ(camera->BackgroundUv(1280, 480), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(camera->BuildPass(1280, 480).background, camera->background.get());
+}
+
 } // namespace
 } // namespace pagelift
