@@ -85,7 +85,18 @@ void Speed(const PageSet& pages)
                 kHeight);
     std::printf("| detection | %zu | %.2f | %.2f |\n", detect.size(), Mean(detect), Percentile(detect, 0.9));
     std::printf("| tracking | %zu | %.2f | %.2f |\n", track.size(), Mean(track), Percentile(track, 0.9));
-    std::printf("| capture 512x362 | %zu | %.2f | %.2f |\n\n", lift.size(), Mean(lift), Percentile(lift, 0.9));
+    std::printf("| capture 512x362 | %zu | %.2f | %.2f |\n", lift.size(), Mean(lift), Percentile(lift, 0.9));
+    // Every target not followed is matched: the cost grows with the theme.
+    ImageTracker all;
+    all.SetTargets(pages.Records());
+    SyntheticCamera empty(kWidth, kHeight, {}, 9);
+    std::vector<double> search;
+    for (int i = 0; i < 60 && empty.Read(frame); ++i) {
+        all.Process(frame);
+        search.push_back(all.LastTimings().detectionMs);
+    }
+    std::printf("| detection, %zu targets, no page in view | %zu | %.2f | %.2f |\n\n", pages.targets.size(),
+                search.size(), Mean(search), Percentile(search, 0.9));
 }
 
 SyntheticLook RandomLook(Dice& dice)
@@ -262,6 +273,14 @@ void PrintRow(const char* label, const SweepStats& s)
     std::printf("| %s | %zu | %.3f | %.2f |\n", label, s.errors.size(), Precision(s, 5), MedianError(s));
 }
 
+// OpenCV's plot font has no degree sign.
+std::string AsciiLabel(std::string label)
+{
+    for (std::size_t at; (at = label.find("°")) != std::string::npos;)
+        label.replace(at, std::string("°").size(), " deg");
+    return label;
+}
+
 // 5. Tracking sweeps; 6. the plot.
 void Tracking(const PageSet& pages, const std::string& plotPath)
 {
@@ -303,7 +322,7 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
 
     std::vector<PrecisionCurve> curves;
     for (const auto& [label, s] : conditions) {
-        PrecisionCurve curve{label, {}};
+        PrecisionCurve curve{AsciiLabel(label), {}};
         for (int t = 0; t <= 20; ++t)
             curve.precision.push_back(Precision(s, t));
         curves.push_back(curve);
