@@ -59,10 +59,9 @@ TEST_F(WebBodyTest, MethodFollowsTheCallerOrTheBody)
 // out at once, without waiting for a "100 Continue".
 TEST_F(WebBodyTest, RawBodyArrivesAsSent)
 {
-    for (size_t n : { size_t { 3 }, size_t { 3 * 1024 * 1024 + 1 } }) {
+    for (size_t n : { size_t { 0 }, size_t { 3 }, size_t { 3 * 1024 * 1024 + 1 } }) {
         SCOPED_TRACE(n);
         auto bytes = Pattern(n);
-        bytes[0] = 0;
         WebRequest request(Url("/echo"), "PUT");
         request.SetBody(bytes, "application/json");
         Json echo = Send(request);
