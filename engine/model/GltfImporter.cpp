@@ -41,12 +41,15 @@ bool NoFileRead(std::vector<unsigned char>*, std::string* error, const std::stri
 bool NoFileWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
 
 // Keeps a picture's bytes as they are; the image codec decodes them later.
+// For a picture in a buffer view, tinygltf hands over the view's range
+// without checking it against its buffer, so those bytes are not touched
+// here but copied later, after the range is checked.
 bool KeepEncodedImage(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes, int size, void*)
 {
-    if (size < 0)
-        return false;
-    image->image.assign(bytes, bytes + size);
     image->width = image->height = 0;
+    if (image->bufferView >= 0 || size < 0)
+        return true;
+    image->image.assign(bytes, bytes + size);
     return true;
 }
 
@@ -330,7 +333,21 @@ void ReadMaterials(const Reader& reader, ModelData& data)
     const auto& model = reader.Model();
     for (std::size_t i = 0; i < model.images.size(); ++i) {
         const tinygltf::Image& image = model.images[i];
-        data.images.push_back({image.name, image.mimeType, image.image});
+        ModelImageData out {image.name, image.mimeType, image.image};
+        if (image.bufferView >= 0) {
+            std::string what = "picture " + std::to_string(i);
+            if (!InRange(image.bufferView, model.bufferViews.size()))
+                throw Refusal {what + ": buffer view out of range"};
+            const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(image.bufferView)];
+            if (!InRange(view.buffer, model.buffers.size()))
+                throw Refusal {what + ": buffer out of range"};
+            const auto& bytes = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+            if (view.byteOffset > bytes.size() || view.byteLength > bytes.size() - view.byteOffset)
+                throw Refusal {what + ": buffer view outside its buffer"};
+            auto first = bytes.begin() + static_cast<std::ptrdiff_t>(view.byteOffset);
+            out.encoded.assign(first, first + static_cast<std::ptrdiff_t>(view.byteLength));
+        }
+        data.images.push_back(std::move(out));
     }
     for (std::size_t i = 0; i < model.materials.size(); ++i) {
         const tinygltf::Material& material = model.materials[i];

@@ -149,6 +149,8 @@ TEST(GltfImporterTest, RefusesDamagedContainersHugeCountsAndOutsideFiles)
         {"wrong type", mesh(R"({"bufferView":0,"componentType":5126,"count":1,"type":"VEC2"})"), "wrong element type"},
         {"view past buffer", test::Glb("{" + asset + R"(,"buffers":[{"byteLength":12}],"bufferViews":[{"buffer":0,"byteOffset":8,"byteLength":12}],"accessors":[{"bufferView":0,"componentType":5126,"count":1,"type":"VEC3"}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}]})",
                                     std::vector<std::uint8_t>(12, 0)), ""},
+        {"picture past buffer", test::Glb("{" + asset + R"(,"buffers":[{"byteLength":12}],"bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":100000}],"images":[{"bufferView":0,"mimeType":"image/png"}]})",
+                                       std::vector<std::uint8_t>(12, 0)), "outside its buffer"},
         {"outside file", test::Glb("{" + asset + R"(,"buffers":[{"byteLength":12,"uri":"../../../etc/hostname"}]})"), "cannot parse"},
     };
     for (const Case& c : cases) {

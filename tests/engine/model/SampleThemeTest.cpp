@@ -44,6 +44,7 @@ protected:
     void CheckEveryAssetLoads();
     void CheckTheDevserverServesThem();
     void CheckASecondRunWritesTheSameBytes();
+    void CheckModelsDrawWithTheirSamples();
     std::filesystem::path Themes() const { return out_.Path(); }
 
     test::TempDir out_;
@@ -55,6 +56,7 @@ TEST_F(SampleThemeTest, GeneratesTwoCompleteThemesTheDevserverServes)
     CheckEveryAssetLoads();
     CheckTheDevserverServesThem();
     CheckASecondRunWritesTheSameBytes();
+    CheckModelsDrawWithTheirSamples();
 }
 
 void SampleThemeTest::CheckEveryAssetLoads()
@@ -145,6 +147,40 @@ void SampleThemeTest::CheckASecondRunWritesTheSameBytes()
         EXPECT_EQ(ReadFile(entry.path()), ReadFile(again.Path() / relative)) << relative;
     }
     EXPECT_GE(files.size(), 20u);
+}
+
+} // namespace
+} // namespace pagelift
+
+namespace pagelift {
+namespace {
+
+// Share of pixels that differ from `other`, or from the top-left pixel (the
+// background) when `other` is empty.
+double Differing(const Bitmap& image, const Bitmap* other = nullptr)
+{
+    Rgba8 background = image.At(0, 0);
+    int count = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            count += image.At(x, y) != (other ? other->At(x, y) : background);
+    return static_cast<double>(count) / (image.Width() * image.Height());
+}
+
+void SampleThemeTest::CheckModelsDrawWithTheirSamples()
+{
+    test::TempDir shots;
+    std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + PAGELIFT_THEMESHOTS + "' '" + Themes().string() + "' '" + shots.Path().string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"dog", "cat", "sea_turtle", "rabbit", "duck"}) {
+        auto image = ImageCodec::LoadFile(shots.Path() / (std::string(name) + ".png"));
+        ASSERT_TRUE(image) << name;
+        EXPECT_GT(Differing(*image), 0.04) << name << " covers part of the frame";
+    }
+    auto still = ImageCodec::LoadFile(shots.Path() / "dog.png");
+    auto moving = ImageCodec::LoadFile(shots.Path() / "dog_move.png");
+    ASSERT_TRUE(still && moving);
+    EXPECT_GT(Differing(*moving, &*still), 0.01) << "the move clip bends the skin";
 }
 
 } // namespace
