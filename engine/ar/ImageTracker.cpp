@@ -4,6 +4,7 @@
 #include "ar/vision/Geometry.h"
 #include "ar/vision/LineMap.h"
 #include "ar/vision/PageTracker.h"
+#include "core/Log.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -15,6 +16,8 @@ namespace pagelift {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kMinFrameSide = 32;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -137,12 +140,22 @@ const std::vector<TargetTrackingResult>& ImageTracker::Process(const RgbaBuffer&
     const cv::Mat rgba(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels.data()));
     vision::FrameContext context(vision::GrayFromRgba(rgba));
     std::vector<bool> seen(s.slots.size(), false);
-    auto start = Clock::now();
-    s.Follow(context, seen);
-    s.timings.trackingMs = MillisecondsSince(start);
-    start = Clock::now();
-    s.Search(context, seen);
-    s.timings.detectionMs = MillisecondsSince(start);
+    // A frame too small to hold a page counts as a frame without one.
+    if (frame.width >= kMinFrameSide && frame.height >= kMinFrameSide) {
+        try {
+            auto start = Clock::now();
+            s.Follow(context, seen);
+            s.timings.trackingMs = MillisecondsSince(start);
+            start = Clock::now();
+            s.Search(context, seen);
+            s.timings.detectionMs = MillisecondsSince(start);
+        } catch (const cv::Exception& e) {
+            Log::Error("ImageTracker", std::string("frame skipped: ") + e.what());
+            for (auto& slot : s.slots)
+                slot->following = false;
+            std::fill(seen.begin(), seen.end(), false);
+        }
+    }
     s.results.clear();
     for (std::size_t i = 0; i < s.slots.size(); ++i) {
         State::Update(*s.slots[i], seen[i]);

@@ -66,13 +66,6 @@ void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
         outside = outside || !(u >= 0 && u <= 1 && v >= 0 && v <= 1);
         sample[i] = cv::Point2f(u * camera.width, v * camera.height);
     }
-    const float w = float(target_.width), h = float(target_.height);
-    const std::vector<cv::Point2f> corners = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    const cv::Mat toCamera = cv::getPerspectiveTransform(corners, sample);
-    const cv::Mat source(camera.height, camera.width, CV_8UC4, const_cast<std::uint8_t*>(camera.pixels.data()));
-    cv::Mat destination(target_.height, target_.width, CV_8UC4, target_.pixels.data());
-    cv::warpPerspective(source, destination, toCamera, destination.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_REPLICATE);
     if (outside != outOfBounds_) {
         outOfBounds_ = outside;
         if (outside)
@@ -80,6 +73,17 @@ void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
         else
             BackInBounds.Invoke();
     }
+    const float w = float(target_.width), h = float(target_.height);
+    const std::vector<cv::Point2f> corners = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    // A degenerate outline (all corners on a line) has no perspective map;
+    // the capture keeps its last picture.
+    const cv::Mat toCamera = cv::getPerspectiveTransform(corners, sample);
+    if (!cv::checkRange(toCamera))
+        return;
+    const cv::Mat source(camera.height, camera.width, CV_8UC4, const_cast<std::uint8_t*>(camera.pixels.data()));
+    cv::Mat destination(target_.height, target_.width, CV_8UC4, target_.pixels.data());
+    cv::warpPerspective(source, destination, toCamera, destination.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_REPLICATE);
 }
 
 std::filesystem::path RegionCapture::SaveCapture(const std::filesystem::path& folder) const

@@ -52,7 +52,11 @@ TargetRecord BuildTarget(const std::string& name, float width, float height, con
     target.name = name;
     target.width = width;
     target.height = height;
-    const cv::Mat lines = vision::ComputeLineMap(ReferenceGray(page));
+    // An unreadable page becomes a blank one: a target that is never found,
+    // which the rating reports.
+    const bool usable = !page.Empty() && page.pixels.size() >= std::size_t(page.width) * page.height * 4;
+    const cv::Mat gray = usable ? ReferenceGray(page) : cv::Mat(kReferenceLongSide * 2 / 3, kReferenceLongSide, CV_8U, cv::Scalar(255));
+    const cv::Mat lines = vision::ComputeLineMap(gray);
     target.reference.width = lines.cols;
     target.reference.height = lines.rows;
     target.reference.pixels.assign(lines.datastart, lines.dataend);

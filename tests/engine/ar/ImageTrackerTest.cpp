@@ -140,6 +140,21 @@ TEST_F(ImageTrackerTest, FindsNothingWithoutAPage)
     EXPECT_EQ(Run(other, 30), "");
 }
 
+TEST_F(ImageTrackerTest, FramesTooSmallOrFlatFindNothing)
+{
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {12, 9}, {640, 2}, {64, 48}, {640, 480}}) {
+        RgbaBuffer flat(w, h);
+        std::fill(flat.pixels.begin(), flat.pixels.end(), 200);
+        for (int i = 0; i < 3; ++i) {
+            for (const auto& r : tracker.Process(flat))
+                EXPECT_FALSE(r.seen) << w << "x" << h;
+        }
+    }
+    RgbaBuffer truncated(640, 480);
+    truncated.pixels.resize(100);
+    EXPECT_FALSE(tracker.Process(truncated)[0].seen);
+}
+
 // The tracker's outline is good enough to lift the page off the frame.
 TEST_F(ImageTrackerTest, CaptureThroughTheTrackedOutlineReproducesThePage)
 {

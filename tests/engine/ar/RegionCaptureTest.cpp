@@ -129,6 +129,9 @@ TEST(RegionCapture, BoundsSignalsComeOncePerChange)
         capture.Update(camera, *outline);
     EXPECT_EQ(signals, "out in out ");
     EXPECT_TRUE(capture.IsOutOfBounds());
+    // A degenerate outline still counts for the bounds, and draws nothing.
+    capture.Update(camera, {Point2{5, 5}, Point2{5, 5}, Point2{5, 5}, Point2{5, 5}});
+    EXPECT_EQ(signals, "out in out in ");
 }
 
 double Psnr(const RgbaBuffer& a, const cv::Mat& b)
