@@ -1,6 +1,5 @@
 #pragma once
 
-#include "net/WebBodyAllocator.h"
 #include "net/WebRequest.h"
 
 #include <atomic>
@@ -35,7 +34,7 @@ struct WebResponse {
     WebHeaders headers;
     std::int64_t received = 0;
     std::optional<std::int64_t> contentLength;
-    WebBody body;
+    std::vector<std::uint8_t> body;
 };
 
 // The state a request handle and the worker share. The worker keeps its own

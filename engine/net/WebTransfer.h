@@ -47,7 +47,7 @@ private:
     bool connected_ = false;
     std::string statusLine_;
     WebHeaders headers_;
-    WebBody body_;
+    std::vector<std::uint8_t> body_;
     std::int64_t received_ = 0;
     char errorBuffer_[256] = {};
 };
