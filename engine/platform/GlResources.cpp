@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "gfx/Mesh.h"
 #include "gfx/Texture.h"
+#include "platform/GlShaders.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,20 @@ void Upload(GLuint buffer, GLenum kind, const std::vector<T>& data)
 {
     glBindBuffer(kind, buffer);
     glBufferData(kind, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+}
+
+// A joint index past the shader's palette would read outside its uniform
+// block: such a model (bad data from an archive) is drawn unskinned.
+bool JointsInRange(const Mesh& mesh)
+{
+    for (const glm::u16vec4& joints : mesh.joints) {
+        if (glm::any(glm::greaterThanEqual(joints, glm::u16vec4(glsl::MaxJoints)))) {
+            Log::Warning(Tag, "mesh " + mesh.name + " names joints past " + std::to_string(glsl::MaxJoints)
+                + ": drawn without skinning");
+            return false;
+        }
+    }
+    return true;
 }
 
 GLuint CompileShader(GLenum kind, const char* source)
@@ -136,7 +151,7 @@ GlMesh& PrepareMesh(const Mesh& mesh, const ContextToken& context)
     attribute(1, gl.buffers[1], 2, mesh.uvs.size() == count, [&](GLuint b) { Upload(b, GL_ARRAY_BUFFER, mesh.uvs); });
     attribute(2, gl.buffers[2], 4, mesh.colours.size() == count,
         [&](GLuint b) { Upload(b, GL_ARRAY_BUFFER, mesh.colours); });
-    gl.skinned = mesh.IsSkinned() && mesh.weights.size() == count;
+    gl.skinned = mesh.IsSkinned() && mesh.weights.size() == count && JointsInRange(mesh);
     attribute(3, gl.buffers[3], 4, gl.skinned, [&](GLuint b) { Upload(b, GL_ARRAY_BUFFER, mesh.joints); });
     attribute(4, gl.buffers[4], 4, gl.skinned, [&](GLuint b) { Upload(b, GL_ARRAY_BUFFER, mesh.weights); });
     Upload(gl.buffers[5], GL_ELEMENT_ARRAY_BUFFER, mesh.indices);

@@ -6,6 +6,8 @@
 #include "platform/GlesRenderer.h"
 #include "platform/Window.h"
 
+#include "LogCapture.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,29 @@ TEST_F(GlesRendererTest, MeshesDrawWithTheirMaterialAndSkinningPalette)
     // The skinned quad was moved from the centre to x 40..56.
     EXPECT_EQ(screen.At(42, 18), Red);
     EXPECT_EQ(screen.At(32, 20), (Rgba8 {0, 0, 0, 255}));
+}
+
+TEST_F(GlesRendererTest, MeshNamingJointsPastThePaletteIsDrawnUnskinned)
+{
+    test::LogCapture log;
+    auto material = std::make_shared<Material>();
+    Mesh broken = *Mesh::Quad(1.0f, 1.0f);
+    broken.name = "broken";
+    broken.joints.assign(4, glm::u16vec4(0, 0, 0, 500));
+    broken.weights.assign(4, glm::vec4(0, 0, 0, 1));
+    broken.MarkChanged();
+    const glm::mat4 away = glm::translate(glm::mat4(1.0f), glm::vec3(100.0f, 0.0f, 0.0f));
+
+    renderer->BeginFrame(64, 48);
+    CameraPass pass;
+    pass.clearColour = glm::vec4(0, 0, 0, 1);
+    pass.projection = glm::ortho(-2.0f, 2.0f, -1.5f, 1.5f, -1.0f, 1.0f);
+    pass.draws.push_back({&broken, material.get(), glm::mat4(1.0f), std::span(&away, 1), -1});
+    renderer->DrawCamera(pass);
+    renderer->EndFrame();
+
+    EXPECT_EQ(renderer->ReadScreen().At(32, 24), (Rgba8 {255, 255, 255, 255})) << "in place, white";
+    EXPECT_TRUE(log.Contains("broken"));
 }
 
 } // namespace
