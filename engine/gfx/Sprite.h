@@ -18,6 +18,9 @@ struct Sprite {
     glm::vec4 rect { 0.0f }; // x, y, width, height in texels
     glm::vec2 pivot { 0.5f, 0.5f };
     float pixelsPerUnit = 100.0f;
+    // Edges that keep their size when the picture is stretched as nine
+    // slices: left, bottom, right, top, in texels.
+    glm::vec4 border { 0.0f };
 
     // The whole texture, pivot in the middle.
     static std::shared_ptr<Sprite> Create(TexturePtr texture, std::string name = {});

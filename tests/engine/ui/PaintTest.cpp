@@ -47,6 +47,34 @@ TEST_F(PaintTest, PictureFillsItsRectangleWithTheSpritesPartOfTheTexture)
     EXPECT_EQ(list.Vertices()[2].position, glm::vec2(1060, 590));
 }
 
+TEST_F(PaintTest, SlicedPictureKeepsItsBordersAndStretchesItsMiddle)
+{
+    auto frame = Sprite::Create(std::make_shared<Texture>(30, 30), "frame");
+    frame->border = {10, 10, 10, 10};
+    Image* image = UiFactory::CreateImage("Frame", Root(), {200, 100}, glm::vec4(1.0f), frame);
+    PlaceAt(&image->GetGameObject(), {960, 540}, {200, 100});
+    image->type = Image::Type::Sliced;
+
+    DrawList list = Draw();
+    ASSERT_EQ(list.Vertices().size(), 9u * 4u);
+    const auto& v = list.Vertices();
+    // Top-left slice: 10x10 units of the top-left 10x10 texels.
+    EXPECT_EQ(v[0].position, glm::vec2(860, 490));
+    EXPECT_EQ(v[2].position, glm::vec2(870, 500));
+    EXPECT_NEAR(v[2].uv.x, 1.0f / 3.0f, 1e-6);
+    // The middle stretches to 180x80 over the middle texels.
+    const auto* middle = &v[4 * 4];
+    EXPECT_EQ(middle[0].position, glm::vec2(870, 500));
+    EXPECT_EQ(middle[2].position, glm::vec2(1050, 580));
+    EXPECT_NEAR(middle[2].uv.y, 2.0f / 3.0f, 1e-6);
+
+    // Smaller than its borders: they shrink together and the middle vanishes.
+    image->GetGameObject().GetComponent<RectTransform>()->sizeDelta = {10, 10};
+    list = Draw();
+    EXPECT_EQ(list.Vertices().size(), 4u * 4u);
+    EXPECT_EQ(list.Vertices()[2].position - list.Vertices()[0].position, glm::vec2(5, 5));
+}
+
 TEST_F(PaintTest, GroupsFadeTheirSubtreeAndMasksClipIt)
 {
     GameObject* panel = UiFactory::CreateElement("Panel", Root(), {400, 400});
