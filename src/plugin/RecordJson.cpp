@@ -75,6 +75,22 @@ RecordNode FromJson(const Json& json, std::string name)
     return node;
 }
 
+// Records nest a few levels; deeper text is damaged and would only spend
+// the stack. Walks no deeper than one level past the limit.
+constexpr int MaxDepth = 64;
+
+bool TooDeep(const Json& json, int level)
+{
+    if (level > MaxDepth)
+        return true;
+    if (json.is_structured()) {
+        for (const Json& child : json)
+            if (TooDeep(child, level + 1))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string RecordJson::Write(const RecordNode& node)
@@ -87,6 +103,8 @@ Expected<RecordNode> RecordJson::Read(std::string_view text, std::string_view na
     const Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded())
         return Expected<RecordNode>::Failure("not JSON");
+    if (TooDeep(json, 0))
+        return Expected<RecordNode>::Failure("JSON nested deeper than " + std::to_string(MaxDepth) + " levels");
     return FromJson(json, std::string(name));
 }
 

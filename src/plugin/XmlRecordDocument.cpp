@@ -41,6 +41,22 @@ void AddElement(pugi::xml_node parent, const RecordNode& node)
     }
 }
 
+// Records nest a few levels; a file nested deeper than this is damaged, and
+// following it would only spend the stack.
+constexpr int MaxDepth = 64;
+
+// Walks no deeper than one level past the limit, whatever the document holds.
+bool TooDeep(pugi::xml_node element, int level)
+{
+    if (level > MaxDepth)
+        return true;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && TooDeep(child, level + 1))
+            return true;
+    }
+    return false;
+}
+
 RecordNode ToRecordNode(pugi::xml_node element)
 {
     RecordNode node;
@@ -106,6 +122,8 @@ Expected<RecordNode> XmlRecordDocument::Read(std::string_view bytes, std::string
         return Expected<RecordNode>::Failure(
             "the root element is <" + std::string(root.name()) + ">, not <" + std::string(rootName) + ">");
     }
+    if (TooDeep(root, 0))
+        return Expected<RecordNode>::Failure("the document nests deeper than " + std::to_string(MaxDepth) + " levels");
     return ToRecordNode(root);
 }
 

@@ -79,15 +79,16 @@ TEST_F(TypedPrefsTest, NoHeaderGivesNoneAndMissingEntriesReadAsZeroOrEmpty)
         EXPECT_FALSE(TypedPrefs::Get<PlayerCard>(key)) << key;
 
     TypedPrefs::Set(card, "card");
-    for (std::string_view name : { "name", "score", "ratio", "place" })
+    for (std::string_view name : { "name", "score", "ratio" })
         SettingsStore::Shared().DeleteKey(Field("card", name));
     TypedPrefs::SetString(Field("card", "marks"), "not json");
+    TypedPrefs::SetString(Field("card", "place"), std::string(100000, '[') + std::string(100000, ']'));
     const auto read = TypedPrefs::Get<PlayerCard>("card");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, "");
     EXPECT_EQ(read->score, 0);
     EXPECT_EQ(read->ratio, 0);
-    EXPECT_EQ(read->place, data::Vector2(1, 2)) << "a record field without entry keeps its default";
+    EXPECT_EQ(read->place, data::Vector2(1, 2)) << "a record field whose entry does not read keeps its default";
     EXPECT_TRUE(read->marks.empty());
     EXPECT_FALSE(read->active);
 }

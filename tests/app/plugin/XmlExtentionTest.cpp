@@ -83,9 +83,19 @@ TEST_F(XmlExtentionTest, UnreadableFileGivesDefaultsLeavesFileAndIsNotRemembered
         head + "<PanelLayout>\r\n  <Size>\r\n    <x>3</x>", // cut short
         head + "<OtherRecord />",
         head + "<PanelLayout><Size><x>wide</x></Size></PanelLayout>",
+        head + "<PanelLayout>" + [] {
+            // Well-formed, but far deeper than any record.
+            std::string open;
+            std::string close;
+            for (int i = 0; i < 100000; ++i) {
+                open += "<Size>";
+                close += "</Size>";
+            }
+            return open + close + "</PanelLayout>";
+        }(),
     };
     for (const std::string& damaged : cases) {
-        SCOPED_TRACE(damaged);
+        SCOPED_TRACE(damaged.substr(0, 80));
         const fs::path file = dir.Path() / "Panel.xml";
         Spill(file, damaged);
         pagelift::test::LogCapture log;
