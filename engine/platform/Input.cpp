@@ -28,6 +28,7 @@ void Input::BeginFrame()
 {
     pointer_.clear();
     text_.clear();
+    scroll_ = {0.0f, 0.0f};
     pressed_.fill(false);
     released_.fill(false);
     keyOrder_.clear();
@@ -52,6 +53,11 @@ void Input::PushText(std::string utf8)
     pending_.push_back({Pending::Kind::Text, {}, Key::Unknown, false, std::move(utf8)});
 }
 
+void Input::PushScroll(glm::vec2 delta)
+{
+    pending_.push_back({Pending::Kind::Scroll, {PointerEvent::Type::Move, 0, delta}, Key::Unknown, false, {}});
+}
+
 void Input::Apply(const Pending& event)
 {
     switch (event.kind) {
@@ -70,6 +76,9 @@ void Input::Apply(const Pending& event)
         return;
     case Pending::Kind::Text:
         text_ += event.text;
+        return;
+    case Pending::Kind::Scroll:
+        scroll_ += event.pointer.position;
         return;
     }
 }

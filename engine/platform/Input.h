@@ -37,9 +37,12 @@ public:
     void PushPointer(PointerEvent event);
     void PushKey(Key key, bool down);
     void PushText(std::string utf8);
+    // A mouse wheel turn; positive y scrolls up (towards the top of a list).
+    void PushScroll(glm::vec2 delta);
 
     const std::vector<PointerEvent>& PointerEvents() const { return pointer_; }
     const std::string& Text() const { return text_; }
+    glm::vec2 ScrollDelta() const { return scroll_; }
     bool GetKeyDown(Key key) const { return pressed_[Index(key)]; }
     bool GetKeyUp(Key key) const { return released_[Index(key)]; }
     bool GetKey(Key key) const { return held_[Index(key)]; }
@@ -55,7 +58,7 @@ public:
 private:
     static constexpr std::size_t Keys = std::size_t(Key::Count);
     struct Pending {
-        enum class Kind { Pointer, Key, Text } kind;
+        enum class Kind { Pointer, Key, Text, Scroll } kind;
         PointerEvent pointer;
         Key key = Key::Unknown;
         bool down = false;
@@ -68,6 +71,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<PointerEvent> pointer_;
     std::string text_;
+    glm::vec2 scroll_ { 0.0f };
     std::array<bool, Keys> pressed_ {};
     std::array<bool, Keys> released_ {};
     std::array<bool, Keys> held_ {};

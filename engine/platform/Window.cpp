@@ -97,6 +97,10 @@ void Window::State::Translate(const SDL_Event& event, Input& input) const
     case SDL_TEXTINPUT:
         input.PushText(event.text.text);
         return;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which != SDL_TOUCH_MOUSEID)
+            input.PushScroll({float(event.wheel.x), float(event.wheel.y)});
+        return;
     default:
         return;
     }

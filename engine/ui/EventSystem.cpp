@@ -109,6 +109,10 @@ void EventSystem::Update()
         if (!IsAlive() || !IsActiveAndEnabled())
             return;
     }
+    if (input.ScrollDelta() != glm::vec2(0.0f)) {
+        GameObject* target = FindHandler<ScrollHandler>(RaycastAll(input.PointerPosition()));
+        Send<ScrollHandler>(target, [&](ScrollHandler& h) { h.OnScroll(input.ScrollDelta()); });
+    }
     DeliverKeyboard();
 }
 

@@ -52,6 +52,14 @@ public:
     virtual void OnEndDrag(PointerEventData&) { }
 };
 
+// A mouse wheel turn over the element; `delta` is in wheel steps, positive
+// y towards the top.
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void OnScroll(glm::vec2 delta) = 0;
+};
+
 // Keys and typed text go to the selected object (the one last pressed).
 class KeyboardHandler {
 public:

@@ -84,4 +84,19 @@ void ScrollRect::OnDrag(PointerEventData& data)
     onValueChanged.Invoke(NormalizedPosition());
 }
 
+void ScrollRect::OnScroll(glm::vec2 delta)
+{
+    if (!content)
+        return;
+    // A vertical list also takes a plain wheel's turn; a sideways one takes
+    // it when it cannot scroll up and down.
+    glm::vec2 step {horizontal ? delta.x : 0.0f, vertical ? delta.y : 0.0f};
+    if (horizontal && !vertical && delta.x == 0.0f)
+        step.x = delta.y;
+    // Turning the wheel up brings the top into view: the content moves down.
+    content->anchoredPosition += glm::vec2(-step.x, -step.y) * scrollSensitivity;
+    Clamp();
+    onValueChanged.Invoke(NormalizedPosition());
+}
+
 } // namespace pagelift

@@ -12,11 +12,13 @@ namespace pagelift {
 // the allowed directions, kept so that the content covers the view (content
 // smaller than the view sits at its top-left). Its own element is the
 // viewport; give it a RectMask to cut the content at its edges.
-class ScrollRect : public Component, public DragHandler {
+class ScrollRect : public Component, public DragHandler, public ScrollHandler {
 public:
     Ref<RectTransform> content;
     bool horizontal = true;
     bool vertical = true;
+    // Units the content moves per wheel step.
+    float scrollSensitivity = 40.0f;
     Event<glm::vec2> onValueChanged;
 
     // 0 to 1 per axis: x from the left edge, y from the bottom (1 is the top).
@@ -25,6 +27,7 @@ public:
 
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
+    void OnScroll(glm::vec2 delta) override;
 
 private:
     struct Bounds {

@@ -130,6 +130,21 @@ void UiDriver::DragScreen(glm::vec2 from, glm::vec2 to, int steps)
     Frames(1);
 }
 
+bool UiDriver::Scroll(std::string_view name, glm::vec2 steps)
+{
+    const std::optional<glm::vec2> centre = ScreenCentre(name);
+    if (!centre) {
+        Log::Warning(Tag, "no active element " + std::string(name));
+        return false;
+    }
+    const bool reachable = Reachable(name, *centre);
+    Input& input = Input::Instance();
+    input.PushPointer({PointerEvent::Type::Move, 0, *centre});
+    input.PushScroll(steps);
+    Frames(1);
+    return reachable;
+}
+
 void UiDriver::PressKey(Key key)
 {
     Input& input = Input::Instance();

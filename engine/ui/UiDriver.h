@@ -37,6 +37,8 @@ public:
     // pixels over `steps` frames before letting go.
     bool Drag(std::string_view name, glm::vec2 by, int steps = 8);
     void DragScreen(glm::vec2 from, glm::vec2 to, int steps = 8);
+    // Turns the mouse wheel over the element's centre, in wheel steps.
+    bool Scroll(std::string_view name, glm::vec2 steps);
     // Goes down one frame and up the next.
     void PressKey(Key key);
 

@@ -144,6 +144,12 @@ TEST_F(UiTest, ScrollListDragsWithinItsContent)
 
     list->SetNormalizedPosition({0, 1});
     EXPECT_FLOAT_EQ(list->content->anchoredPosition.y, 0.0f);
+
+    // The wheel: down a step shows what lies below, up past the top stops there.
+    ASSERT_TRUE(driver.Scroll("List", {0, -2}));
+    EXPECT_FLOAT_EQ(list->content->anchoredPosition.y, 2 * list->scrollSensitivity);
+    driver.Scroll("List", {0, 10});
+    EXPECT_FLOAT_EQ(list->content->anchoredPosition.y, 0.0f);
 }
 
 } // namespace
