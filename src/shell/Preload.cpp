@@ -4,11 +4,14 @@
 #include "DebugUtils.h"
 #include "GameConfig.h"
 #include "SceneNameEnum.h"
+#include "LoadingScene.h"
 #include "SceneRouter.h"
 #include "core/Application.h"
 #include "core/GameObject.h"
 #include "io/SettingsStore.h"
 #include "server/HttpRequest.h"
+#include "ui/LocalizationManager.h"
+#include "ui/ModalManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,14 +75,19 @@ bool Preload::OnConfigRead(WebRequest& response)
     return true;
 }
 
+// The app cannot go past this scene without its configuration, so the only
+// way on is to quit; nothing is retried.
 void Preload::ShowConfigError()
 {
-    DebugUtils::PrintLog(TAG, "Start", "Cannot read config", DebugUtils::LogType::Error);
+    ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Default),
+        GenericModalContent("Notice", "Cannot read config"),
+        { ModalButton::Of("Close", ButtonColor::Close, [] { Application::Quit(); }) });
 }
 
 void Preload::SetLanguage(const std::string& languageCode)
 {
     SettingsStore::Shared().SetString(languageKey, languageCode);
+    LocalizationManager::Instance().SetCurrentLanguage(languageCode);
 }
 
 void Preload::ExitApplication()

@@ -17,7 +17,8 @@ public:
     static constexpr const char* ConfigPath = "/api/values/returnfile?fileName=Themes_ColorImage_Media_Textures_config.txt";
     static Preload* Instance;
 
-    // Stores the language code under "languageCode".
+    // Stores the language code under "languageCode" and makes it the
+    // current language of the translations (a language's name or code).
     void SetLanguage(const std::string& languageCode);
     void ExitApplication();
 

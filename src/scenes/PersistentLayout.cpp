@@ -1,0 +1,93 @@
+#include "scenes/PersistentLayout.h"
+
+#include "core/GameObject.h"
+#include "scenes/ModalTemplates.h"
+#include "scenes/Pictures.h"
+#include "shell/CheckingNetwork.h"
+#include "shell/LoadingScene.h"
+#include "shell/Preload.h"
+#include "ui/Animator.h"
+#include "ui/Canvas.h"
+#include "ui/EventSystem.h"
+#include "ui/Image.h"
+#include "ui/ModalManager.h"
+#include "ui/RectTransform.h"
+#include "ui/Text.h"
+#include "ui/UiFactory.h"
+
+namespace pagelift {
+
+namespace {
+
+// Drawn above every scene's own canvases.
+constexpr int LoaderSortOrder = 100;
+
+RectTransform& RectOf(GameObject& object)
+{
+    return *object.GetComponent<RectTransform>();
+}
+
+Animator* BuildLoadingPanel(GameObject* canvas)
+{
+    Image* panel = UiFactory::CreateImage("PanelLoading", canvas, {1920.0f, 1080.0f}, {0.09f, 0.11f, 0.16f, 1.0f});
+    GameObject& object = panel->GetGameObject();
+    RectOf(object).Stretch();
+    static const SpritePtr badge = Pictures::Rounded({128, 128}, 64.0f, {0.96f, 0.66f, 0.12f, 1.0f}, Pictures::Mark::Star);
+    Image* icon = UiFactory::CreateImage("LoadingIcon", &object, {160.0f, 160.0f}, glm::vec4(1.0f), badge);
+    RectOf(icon->GetGameObject()).anchoredPosition = {0.0f, 60.0f};
+    Text* label = UiFactory::CreateText("LoadingText", &object, "Loading…", 44.0f, {800.0f, 80.0f});
+    label->alignment = TextAnchor::MiddleCenter;
+    label->colour = glm::vec4(1.0f);
+    RectOf(label->GetGameObject()).anchoredPosition = {0.0f, -90.0f};
+
+    auto* animator = object.AddComponent<Animator>();
+    auto show = std::make_shared<AnimationClip>();
+    show->name = LoadingScene::Show;
+    show->length = 0.2f;
+    show->alpha = AnimationClip::Channel<float> { 0.0f, 1.0f };
+    auto hide = std::make_shared<AnimationClip>();
+    hide->name = LoadingScene::Hide;
+    hide->length = 0.3f;
+    hide->alpha = AnimationClip::Channel<float> { 1.0f, 0.0f };
+    animator->AddState(LoadingScene::Show, show);
+    animator->AddState(LoadingScene::Hide, hide);
+    object.SetActive(false);
+    return animator;
+}
+
+GameObject* BuildNetworkIcon(GameObject* canvas)
+{
+    static const SpritePtr picture = Pictures::Rounded({96, 96}, 24.0f, {0.86f, 0.27f, 0.25f, 1.0f}, Pictures::Mark::NoSignal);
+    Image* icon = UiFactory::CreateImage("NetworkIcon", canvas, {96.0f, 96.0f}, glm::vec4(1.0f), picture);
+    icon->raycastTarget = false;
+    RectOf(icon->GetGameObject()).Place({1.0f, 1.0f}, {1.0f, 1.0f}, {-32.0f, -32.0f}, {96.0f, 96.0f});
+    icon->GetGameObject().SetActive(false);
+    return &icon->GetGameObject();
+}
+
+} // namespace
+
+void PersistentLayout::Build()
+{
+    GameObject::Create("Preload")->AddComponent<Preload>();
+
+    Canvas* canvas = UiFactory::CreateCanvas("LoadingScene");
+    canvas->sortOrder = LoaderSortOrder;
+    GameObject* root = &canvas->GetGameObject();
+    auto* loader = root->AddComponent<LoadingScene>();
+    // A second copy (the Preload scene opened again) has already gone.
+    if (LoadingScene::Instance == loader) {
+        root->AddComponent<EventSystem>();
+        loader->panelLoading = BuildLoadingPanel(root);
+        GameObject* dialogs = UiFactory::CreateElement("ModalManager", root);
+        RectOf(*dialogs).Stretch();
+        auto* manager = dialogs->AddComponent<ModalManager>();
+        manager->m_ModalDatabase = ModalTemplates::Database();
+        loader->modalManager = manager;
+        loader->NetworkIcon = BuildNetworkIcon(root);
+    }
+
+    GameObject::Create("CheckingNetwork")->AddComponent<CheckingNetwork>();
+}
+
+} // namespace pagelift

@@ -1,0 +1,47 @@
+#include "ui/Popup.h"
+
+#include "core/GameObject.h"
+#include "shell/DebugUtils.h"
+#include "ui/Text.h"
+
+namespace pagelift {
+
+void Popup::SetHeader(std::string text)
+{
+    header = std::move(text);
+    if (txtHeader)
+        txtHeader->SetText(header);
+}
+
+void Popup::SetMessage(std::string text)
+{
+    message = std::move(text);
+    if (txtMessage)
+        txtMessage->SetText(message);
+}
+
+void Popup::TogglePopup(bool state)
+{
+    if (UI)
+        UI->SetActive(state);
+}
+
+bool Popup::IsActive() const
+{
+    return UI && UI->ActiveSelf();
+}
+
+void Popup::OpenPopup(const std::string& header, const std::string& message)
+{
+    SetHeader(header);
+    SetMessage(message);
+    TogglePopup(true);
+}
+
+void Popup::NotImplemented(const char* operation) const
+{
+    DebugUtils::PrintLog(GetGameObject().Name(), operation, "not implemented: open this popup with its actions",
+        DebugUtils::LogType::Error);
+}
+
+} // namespace pagelift
