@@ -77,6 +77,17 @@ TrackabilityRating RateTarget(const TargetRecord& target)
             tiltedSpread += rating.views.back().spread;
         }
     }
+    if (!target.featureSets.empty()) {
+        std::vector<std::vector<TargetKeypoint>> byScale;
+        for (const auto& k : target.featureSets[0].keypoints) {
+            const std::size_t scale = std::size_t(std::clamp(k.octave, 0, 7));
+            byScale.resize(std::max(byScale.size(), scale + 1));
+            byScale[scale].push_back(k);
+        }
+        for (const auto& keypoints : byScale)
+            rating.scales.push_back(
+                {int(keypoints.size()), Spread(keypoints, target.reference.width, target.reference.height)});
+    }
     rating.trackPoints = int(target.trackPoints.size());
     const std::size_t tilted = rating.views.size() > 1 ? rating.views.size() - 1 : 1;
     const int headOn = rating.views.empty() ? 0 : Stars(rating.views[0].features, rating.views[0].spread, 250, 0.45);

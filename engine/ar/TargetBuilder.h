@@ -15,15 +15,19 @@ inline constexpr int kReferenceLongSide = 400;
 // and the page's physical extents.
 TargetRecord BuildTarget(const std::string& name, float width, float height, const RgbaBuffer& page);
 
-// How well a target will track: per feature set, how many features it has and
-// how much of the page they cover (the share of cells of a 6x6 grid over the
-// page that hold at least two).
+// How well a target will track: per feature set (view), and per scale of the
+// head-on view, how many features there are and how much of the page they
+// cover (the share of cells of a 6x6 grid over the page that hold at least
+// two).
 struct TrackabilityRating {
     struct View {
         int features = 0;
         double spread = 0;
     };
     std::vector<View> views;
+    // Scale k is the reference shrunk k times by 1.4: small pages in the
+    // camera are found from the coarse scales.
+    std::vector<View> scales;
     int trackPoints = 0;
     // 0 to 5 stars: the least of the marks for the head-on view, the tilted
     // views and the points to follow.

@@ -63,6 +63,9 @@ bool Report(const TargetRecord& target)
 {
     const TrackabilityRating rating = RateTarget(target);
     std::printf("%s: %d/5 stars, %d points to follow\n", target.name.c_str(), rating.stars, rating.trackPoints);
+    for (std::size_t i = 0; i < rating.scales.size(); ++i)
+        std::printf("  head-on, scale %zu: %d features, %.0f%% of the page covered\n", i, rating.scales[i].features,
+                    rating.scales[i].spread * 100);
     for (std::size_t i = 0; i < rating.views.size(); ++i)
         std::printf("  view %zu: %d features, %.0f%% of the page covered\n", i, rating.views[i].features,
                     rating.views[i].spread * 100);
