@@ -272,6 +272,11 @@ void EngineIoSession::FinishUpgrade()
 
 void EngineIoSession::AbandonProbe(const std::string& why)
 {
+    // Once polling is paused for the switch there is no way back to it.
+    if (upgrading_) {
+        Fail("transport error", Internal("upgrade failed: " + why));
+        return;
+    }
     Log::Warning(kTag, "upgrade error, staying on polling: " + why);
     probe_->Close();
     probe_.reset();

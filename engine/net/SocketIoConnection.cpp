@@ -154,6 +154,7 @@ EngineIoRevision SocketIoConnection::StartRevision() const
 void SocketIoConnection::Connect()
 {
     state_ = State::Connecting;
+    engineOpened_ = false;
     std::weak_ptr<SocketIoConnection> weak = weak_from_this();
     // Reports of a session that has since been replaced are dropped.
     unsigned generation = ++generation_;
@@ -180,6 +181,7 @@ void SocketIoConnection::Connect()
 
 void SocketIoConnection::OnEngineOpen(const EngineIoHandshake&)
 {
+    engineOpened_ = true;
     knownRevision_ = session_->Revision();
     Publish();
     // Revision 4 servers wait for the client to join the namespace; revision 3
@@ -291,6 +293,10 @@ void SocketIoConnection::Drop(std::string reason, std::optional<SocketIoError> e
     if (state_ != State::Connecting && state_ != State::Connected)
         return;
     bool wasConnected = state_ == State::Connected;
+    // A server that refused the handshake may have changed (say, to one that
+    // no longer takes revision 3): the next attempt finds the revision again.
+    if (!engineOpened_ && options_.revision == EngineIoRevisionChoice::Auto)
+        knownRevision_.reset();
     ++generation_;
     session_->Close();
     // Drop often runs inside one of the session's own callbacks: it is

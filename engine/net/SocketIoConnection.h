@@ -70,6 +70,7 @@ private:
     State state_ = State::Idle;
     std::shared_ptr<EngineIoSession> session_;
     unsigned generation_ = 0;
+    bool engineOpened_ = false;
     SocketIoBinaryAssembler assembler_;
     std::deque<SocketIoPacket> buffer_;
     std::mutex emitMutex_;
