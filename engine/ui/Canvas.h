@@ -24,6 +24,9 @@ public:
     // 0 matches the screen's width, 1 its height, between blends the two.
     float matchWidthOrHeight = 0.5f;
     // Canvases with a higher order draw above, and take the pointer first.
+    // Among equal orders, the canvas met first in hierarchy order (the
+    // persistent set before the scene) is above: the loading panel that
+    // survives scene loads covers the scene it waits for.
     int sortOrder = 0;
 
     // Sizes the canvas for a screen of this many pixels.
@@ -40,7 +43,7 @@ public:
     // The object of the top-most raycast target under a screen point.
     GameObject* Raycast(glm::vec2 screenPoint);
 
-    // Live canvases, highest sort order first.
+    // Live canvases, top-most first.
     static std::vector<Canvas*> LiveCanvases();
     // The canvas an element belongs to: the nearest one at or above it.
     static Canvas* Of(const GameObject& object);
