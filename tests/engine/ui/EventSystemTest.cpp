@@ -41,6 +41,25 @@ TEST_F(EventSystemTest, ClickReachesTheTopMostElementOnly)
     EXPECT_EQ(under, 1);
 }
 
+TEST_F(EventSystemTest, CanvasesStackBySortOrderThenThePersistentSetFirst)
+{
+    int scene = 0, persistent = 0;
+    MakeButton("SceneButton", {500, 500}, scene);
+    Canvas* loading = UiFactory::CreateCanvas("LoadingCanvas");
+    GameObject::DontDestroyOnLoad(&loading->GetGameObject());
+    Button* cover = UiFactory::CreateButton("Cover", &loading->GetGameObject(), "Cover", {300, 300});
+    PlaceAt(&cover->GetGameObject(), {500, 500}, {300, 300});
+    cover->onClick.Add(this, [&persistent] { ++persistent; });
+
+    EXPECT_FALSE(driver.Click("SceneButton"));
+    EXPECT_EQ(persistent, 1) << "the surviving canvas covers the scene's";
+    EXPECT_EQ(scene, 0);
+
+    canvas->sortOrder = 1;
+    EXPECT_TRUE(driver.Click("SceneButton"));
+    EXPECT_EQ(scene, 1) << "a higher order wins whatever the hierarchy";
+}
+
 TEST_F(EventSystemTest, ClicksNeedAnInteractableControlAndALiveSystem)
 {
     int clicks = 0;
