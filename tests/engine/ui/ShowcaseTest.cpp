@@ -4,11 +4,13 @@
 #include "core/Clock.h"
 #include "core/Engine.h"
 #include "core/GameObject.h"
+#include "core/Routine.h"
 #include "gfx/ImageCodec.h"
 #include "platform/GlesRenderer.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "ui/Display.h"
+#include "ui/Slider.h"
 #include "ui/UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,24 @@ protected:
         ImGui::Begin("Nhật ký");
         ImGui::TextUnformatted("Đã kết nối máy chủ");
         ImGui::End();
+    }
+};
+
+// Reads the screen at the end of the frame in which it is started, as a
+// capture does.
+class FrameGrabber : public Component {
+public:
+    std::optional<Bitmap> grabbed;
+    long frame = -1;
+
+    void Grab() { StartRoutine(C_Grab()); }
+
+private:
+    Routine C_Grab()
+    {
+        co_await EndOfFrame {};
+        grabbed = Display::Current()->Capture();
+        frame = Engine::Current().FrameCount();
     }
 };
 
@@ -125,6 +145,19 @@ TEST_F(ShowcaseTest, PressingAControlChangesTheNextFrame)
     std::optional<Bitmap> saved = ImageCodec::LoadFile(dir.Path() / "frame.png");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Bytes(), after.Bytes());
+}
+
+TEST_F(ShowcaseTest, EndOfFrameRoutineReadsTheFrameJustDrawn)
+{
+    auto* grabber = GameObject::Create("Grabber")->AddComponent<FrameGrabber>();
+    GameObject::Find("Volume")->GetComponent<Slider>()->SetValueWithoutNotify(0.1f);
+    grabber->Grab();
+    UiDriver(*engine, &clock).Frames(1);
+    ASSERT_TRUE(grabber->grabbed);
+    EXPECT_EQ(grabber->frame, engine->FrameCount());
+    const Bitmap shown = display->Capture();
+    EXPECT_EQ(grabber->grabbed->Bytes(), shown.Bytes()) << "the same frame, already with the new value";
+    EXPECT_GT(Compare(shown, *ImageCodec::LoadFile(Golden)).farOff, 0.0);
 }
 
 } // namespace
