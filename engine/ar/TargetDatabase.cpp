@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -26,10 +27,10 @@ bool ParseExtent(const pugi::xml_node& node, const char* attribute, float& value
     const pugi::xml_attribute a = node.attribute(attribute);
     if (!a)
         return false;
-    char* end = nullptr;
-    const char* text = a.value();
-    value = std::strtof(text, &end);
-    return end != text && *end == '\0' && std::isfinite(value) && value > 0;
+    // from_chars, not strtof: the app's locale must not change what "297.5" means.
+    const std::string_view text = a.value();
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0;
 }
 
 bool ParseXml(std::string_view text, std::vector<XmlTarget>& targets, std::string& error)

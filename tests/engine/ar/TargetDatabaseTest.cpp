@@ -35,7 +35,7 @@ TargetRecord SmallTarget(const std::string& name, float width, float height)
 TargetDatabase CatAndDog()
 {
     TargetDatabase db;
-    db.targets = {SmallTarget("cat", 297, 210), SmallTarget("dog", 210, 297)};
+    db.targets = {SmallTarget("cat", 297, 210), SmallTarget("dog", 210.5f, 297)};
     return db;
 }
 
@@ -58,7 +58,7 @@ TEST(TargetDatabase, RoundTripsEveryField)
     ASSERT_TRUE(result.database) << result.error;
     ASSERT_EQ(result.database->targets.size(), 2u);
     const TargetRecord& dog = *result.database->Find("dog");
-    EXPECT_EQ(dog.width, 210);
+    EXPECT_EQ(dog.width, 210.5f);
     EXPECT_EQ(dog.height, 297);
     EXPECT_EQ(dog.reference.pixels, db.targets[1].reference.pixels);
     ASSERT_EQ(dog.featureSets.size(), 2u);
