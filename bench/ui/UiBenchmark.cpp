@@ -119,6 +119,7 @@ void BM_BusyScreenGles(benchmark::State& state)
 }
 BENCHMARK(BM_BusyScreenGles)
     ->ArgNames({"width", "height", "busy"})
+    ->Args({320, 180, 1})
     ->Args({1280, 720, 1})
     ->Args({1920, 1080, 1})
     ->Args({1280, 720, 0})
