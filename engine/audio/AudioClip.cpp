@@ -28,8 +28,31 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t at, const char*
     return bytes.size() >= at + length && std::memcmp(bytes.data() + at, text, length) == 0;
 }
 
+std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+// SDL allocates what a chunk header claims before reading it, so a tiny file
+// claiming a 4 GB "data" chunk would cost 4 GB: every chunk must fit the file.
+bool ChunksFit(std::span<const std::uint8_t> bytes, std::string& error)
+{
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::uint64_t length = Le32(bytes, at + 4);
+        if (length > bytes.size() - at - 8) {
+            error = "chunk \"" + std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)) + "\" runs past the end of the file";
+            return false;
+        }
+        at += 8 + length + (length & 1);
+    }
+    return true;
+}
+
 std::optional<Header> ReadWav(std::span<const std::uint8_t> bytes, std::string& error)
 {
+    if (!ChunksFit(bytes, error))
+        return std::nullopt;
     if (bytes.size() > static_cast<std::size_t>(SDL_MAX_SINT32)) {
         error = "file too large";
         return std::nullopt;

@@ -47,6 +47,8 @@ TEST(AudioClipTest, BadHeadersAreRefusedWithALogLine)
     hugeRate[27] = 0x7f; // fmt sample rate, top byte
     auto badFormatTag = wav;
     badFormatTag[20] = 0x55;
+    auto hugeData = wav;
+    hugeData[40] = 0x13, hugeData[41] = 0x9b, hugeData[42] = 0x14, hugeData[43] = 0xfa; // "data" claims about 4 GB
     auto oggDamagedHeader = ogg;
     for (std::size_t i = 30; i < 60; ++i)
         oggDamagedHeader[i] ^= 0xff;
@@ -62,6 +64,7 @@ TEST(AudioClipTest, BadHeadersAreRefusedWithALogLine)
         {"no channels", noChannels},
         {"huge rate", hugeRate},
         {"unknown encoding", badFormatTag},
+        {"data chunk longer than the file", hugeData},
         {"ogg magic only", {'O', 'g', 'g', 'S', 0, 2, 0, 0}},
         {"ogg cut in headers", {ogg.begin(), ogg.begin() + 40}},
         {"ogg damaged header", oggDamagedHeader},
