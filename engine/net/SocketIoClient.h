@@ -30,6 +30,15 @@ class SocketIoConnection;
 // reported through the error handler. An emit larger than the server's
 // maxPayload is dropped and reported the same way, since the server would cut
 // the connection for it.
+//
+// Every drop is followed by a reconnection with backoff (SocketIoOptions), the
+// server's own disconnect and a refused namespace connect included: a device
+// in a room must come back by itself. Bad input from the server (malformed
+// packets, invalid UTF-8, oversized messages, a heartbeat in the wrong
+// direction) is reported as an Internal error and ends in a clean reconnect.
+// Before each write the heartbeat deadline is checked by a clock that runs
+// through device sleep, so an emit after a suspend waits for the
+// reconnection instead of going into a dead socket.
 class SocketIoClient {
 public:
     using EventHandler = std::function<void(const SocketIoArgs& args)>;
@@ -59,7 +68,8 @@ public:
     void Open();
     // Any thread.
     void Emit(std::string event, SocketIoArgs args = {});
-    // Leaves the server; no reconnection until Open again.
+    // Closes the connection; no reconnection until Open again. Emits made
+    // meanwhile wait in the buffer.
     void Close();
 
     // As last seen by the network thread; any thread.

@@ -4,9 +4,12 @@
 
 namespace pagelift {
 
-// What went wrong, as the app tells it apart: the server's Engine.IO error
-// codes, the client's own failures (the link, bad data from the server), a
-// handler of the app that threw, and errors the server's code sent.
+// What went wrong, as the app tells it apart. The first four are the server's
+// Engine.IO refusals (codes 0-3 of its HTTP 400 answer). Internal is the
+// client's side: a link that failed or timed out, bad data from the server,
+// an emit refused or dropped. HandlerFailure is a handler of the app that
+// threw. Custom is what the server's code sent: a refused namespace connect,
+// or another Engine.IO refusal (forbidden, unsupported revision).
 enum class SocketIoErrorKind {
     UnknownTransport,
     UnknownSid,

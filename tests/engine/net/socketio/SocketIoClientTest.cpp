@@ -4,10 +4,12 @@
 #include "SocketIoTestServer.h"
 
 #include "LogCapture.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace pagelift::test {
@@ -277,6 +279,26 @@ TEST(SocketIoClient, KeepsRetryingAndShutsDownPromptly)
     auto took = std::chrono::steady_clock::now() - start;
     server.Process().Signal(SIGCONT);
     EXPECT_LT(took, 1s);
+}
+
+// A server whose certificate no authority vouches for is refused, over both
+// transports: there is no switch that turns verification off.
+TEST(SocketIoClient, RefusesAnUntrustedCertificate)
+{
+    TempDir dir;
+    std::string key = (dir.Path() / "key.pem").string();
+    std::string cert = (dir.Path() / "cert.pem").string();
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key
+        + " -out " + cert + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    SocketIoTestServer server(ServerArgs({ "--tls", key, cert }));
+    std::string url = "https://" + server.Url().substr(std::string("http://").size());
+    for (auto transports : { Transports::Polling, Transports::WebSocket }) {
+        Connected c(url, FastOptions(Revision::V4, transports));
+        ASSERT_TRUE(c.WaitFor([&] { return c.record.errors.size() >= 2; }));
+        EXPECT_EQ(c.record.connects, 0);
+        EXPECT_NE(c.record.errors[0].text.find("certificate verify failed"), std::string::npos) << c.record.errors[0].text;
+    }
 }
 
 } // namespace

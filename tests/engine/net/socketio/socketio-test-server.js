@@ -5,6 +5,7 @@
 //   --transports polling|websocket|both     what the server accepts
 //   --eio3                                  also accept Engine.IO 3 clients
 //   --max-payload bytes                     the server's maxHttpBufferSize
+//   --tls key.pem cert.pem                  https and wss instead of http and ws
 //
 // What a connected client may ask of it, by event:
 //   "echo" ...args            answered with "echo" ...args
@@ -16,7 +17,9 @@
 //   "restart" ms              all clients dropped, listening again after ms
 // SIGUSR1 restarts it too; SIGSTOP (from the test) makes it stop answering.
 const path = require('path');
+const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const { Server } = require(path.join(__dirname, '../../../../devserver/node_modules/socket.io'));
 
 function option(name, fallback) {
@@ -36,8 +39,11 @@ let port = 0;
 let server = null;
 let io = null;
 
+const tlsAt = process.argv.indexOf('--tls');
+const tls = tlsAt >= 0 ? { key: fs.readFileSync(process.argv[tlsAt + 1]), cert: fs.readFileSync(process.argv[tlsAt + 2]) } : null;
+
 function start() {
-  server = http.createServer();
+  server = tls ? https.createServer(tls) : http.createServer();
   io = new Server(server, settings);
   io.on('connection', (socket) => {
     console.log(`connected ${socket.id} eio${socket.conn.protocol} ${socket.conn.transport.name}`);
