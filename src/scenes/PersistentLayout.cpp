@@ -70,7 +70,12 @@ GameObject* BuildNetworkIcon(GameObject* canvas)
 void PersistentLayout::Build()
 {
     GameObject::Create("Preload")->AddComponent<Preload>();
+    BuildLoader();
+    BuildNetworkWatch();
+}
 
+void PersistentLayout::BuildLoader()
+{
     Canvas* canvas = UiFactory::CreateCanvas("LoadingScene");
     canvas->sortOrder = LoaderSortOrder;
     GameObject* root = &canvas->GetGameObject();
@@ -86,7 +91,10 @@ void PersistentLayout::Build()
         loader->modalManager = manager;
         loader->NetworkIcon = BuildNetworkIcon(root);
     }
+}
 
+void PersistentLayout::BuildNetworkWatch()
+{
     GameObject::Create("CheckingNetwork")->AddComponent<CheckingNetwork>();
 }
 

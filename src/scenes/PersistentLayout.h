@@ -8,6 +8,10 @@ namespace pagelift {
 class PersistentLayout {
 public:
     static void Build();
+    // The scene loader's canvas alone, and the network watcher (tests build
+    // them without the start-up controller and its server request).
+    static void BuildLoader();
+    static void BuildNetworkWatch();
 };
 
 } // namespace pagelift

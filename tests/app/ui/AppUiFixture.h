@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/AppFixture.h"
+#include "core/GameObject.h"
+#include "gfx/NullRenderer.h"
+#include "platform/Input.h"
+#include "scenes/PersistentLayout.h"
+#include "scenes/SceneRegistry.h"
+#include "shell/CheckingNetwork.h"
+#include "shell/LoadingScene.h"
+#include "shell/Preload.h"
+#include "ui/Button.h"
+#include "ui/Display.h"
+#include "ui/GenericModal.h"
+#include "ui/LocalizationManager.h"
+#include "ui/ModalManager.h"
+#include "ui/Text.h"
+#include "ui/UiDriver.h"
+
+#include <string>
+#include <vector>
+
+namespace pagelift::test {
+
+// The app test world with a screen: the null renderer on a 1920x1080
+// display, fresh input, and a driver that presses and steps time as a
+// person would (a 30 fps frame each). The dialog manager, the translations
+// and the persistent controllers start afresh.
+class AppUiTest : public AppTest {
+protected:
+    AppUiTest()
+    {
+        Input::Reset();
+        ModalManager::Reset();
+        LocalizationManager::Reset();
+        Application::SetReachabilityOverride(NetworkReachability::ViaLocalAreaNetwork);
+    }
+
+    ~AppUiTest() override
+    {
+        ModalManager::Reset();
+        LocalizationManager::Reset();
+        Input::Reset();
+    }
+
+    // Registers the app's scenes and opens the first one, as the app does.
+    void BootApp()
+    {
+        SceneRegistry::RegisterAll(engine);
+        engine.LoadScene("Preload");
+        driver.Frames(1);
+    }
+
+    // The persistent loader and network watcher in a first scene of their
+    // own, without the start-up controller and its server request; the
+    // later scenes are the app's.
+    void BootWithoutServer()
+    {
+        SceneRegistry::RegisterAll(engine);
+        engine.RegisterScene("Bare", [] {
+            PersistentLayout::BuildLoader();
+            PersistentLayout::BuildNetworkWatch();
+        });
+        engine.LoadScene("Bare");
+        driver.Frames(1);
+    }
+
+    static GenericModal* NewestDialog()
+    {
+        const auto& open = ModalManager::OpenModals();
+        return open.empty() ? nullptr : dynamic_cast<GenericModal*>(open.back());
+    }
+
+    static std::string TextOf(const Ref<Text>& text) { return text ? text->GetText() : std::string(); }
+
+    // The slots that show, with their caption (empty when hidden).
+    struct ShownButton {
+        std::string name;
+        std::string caption;
+        bool operator==(const ShownButton&) const = default;
+    };
+    static std::vector<ShownButton> ShownButtons(const GenericModal& dialog)
+    {
+        std::vector<ShownButton> shown;
+        for (const auto& slot : dialog.m_Buttons) {
+            GameObject& object = slot->GetGameObject();
+            if (!object.ActiveSelf())
+                continue;
+            GameObject* caption = object.FindChild("Text");
+            const bool captionShown = caption && caption->ActiveSelf();
+            shown.push_back({ object.Name(), captionShown ? caption->GetComponent<Text>()->GetText() : std::string() });
+        }
+        return shown;
+    }
+
+    NullRenderer renderer;
+    Display display { engine, renderer, nullptr, 1920, 1080 };
+    UiDriver driver { engine, &clock, 1.0 / 30.0 };
+};
+
+} // namespace pagelift::test
