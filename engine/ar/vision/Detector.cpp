@@ -1,10 +1,10 @@
 #include "ar/vision/Detector.h"
 
 #include "ar/vision/Geometry.h"
+#include "ar/vision/HammingMatcher.h"
 #include "ar/vision/LineCheck.h"
 
 #include <opencv2/calib3d.hpp>
-#include <opencv2/features2d.hpp>
 
 namespace pagelift::vision {
 
@@ -20,21 +20,18 @@ void Correspondences(const FrameFeatures& features, const TargetModel& target, s
 {
     if (features.descriptors.empty() || target.descriptors.empty())
         return;
-    cv::BFMatcher matcher(cv::NORM_HAMMING);
-    std::vector<std::vector<cv::DMatch>> knn;
-    matcher.knnMatch(features.descriptors, target.descriptors, knn, 2);
-    for (const auto& m : knn) {
-        if (m.empty() || m[0].distance > 80)
+    const std::vector<NearestTwo> nearest = MatchNearestTwo(features.descriptors, target.descriptors);
+    for (std::size_t q = 0; q < nearest.size(); ++q) {
+        const NearestTwo& m = nearest[q];
+        if (m.best < 0 || m.bestDistance > 80)
             continue;
-        const cv::Point2f best = target.keypoints[m[0].trainIdx];
-        bool distinct = m.size() < 2 || m[0].distance < kRatio * m[1].distance;
-        if (!distinct) {
-            const cv::Point2f other = target.keypoints[m[1].trainIdx];
-            distinct = cv::norm(best - other) < 4.0f;
-        }
+        const cv::Point2f best = target.keypoints[std::size_t(m.best)];
+        bool distinct = m.second < 0 || m.bestDistance < kRatio * m.secondDistance;
+        if (!distinct)
+            distinct = cv::norm(best - target.keypoints[std::size_t(m.second)]) < 4.0f;
         if (distinct) {
             from.push_back(best);
-            to.push_back(features.keypoints[m[0].queryIdx].pt);
+            to.push_back(features.keypoints[q].pt);
         }
     }
 }
