@@ -51,13 +51,14 @@ protected:
         driver.Frames(1);
     }
 
-    // The persistent loader and network watcher in a first scene of their
-    // own, without the start-up controller and its server request; the
+    // The persistent objects in a first scene of their own, with the
+    // start-up controller switched off so it makes no server request; the
     // later scenes are the app's.
     void BootWithoutServer()
     {
         SceneRegistry::RegisterAll(engine);
         engine.RegisterScene("Bare", [] {
+            GameObject::Create("Preload")->AddComponent<Preload>()->SetEnabled(false);
             PersistentLayout::BuildLoader();
             PersistentLayout::BuildNetworkWatch();
         });
