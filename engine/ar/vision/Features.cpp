@@ -10,9 +10,9 @@ namespace pagelift::vision {
 
 namespace {
 
-constexpr int kFrameFeatures = 400;
+constexpr int kFrameFeatures = 600;
 constexpr int kFrontalFeatures = 360;
-constexpr int kTiltedFeatures = 90;
+constexpr int kTiltedFeatures = 120;
 constexpr int kMaxTrackPoints = 160;
 
 cv::Ptr<cv::ORB> MakeOrb(int features)
