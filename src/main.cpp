@@ -47,8 +47,8 @@ bool NoDisplay()
 }
 
 // The demo runs the flow the app can reach, takes its screenshots and quits:
-// the Login scene once the loading panel has gone, then a sample dialog on
-// top of it; or, when the configuration cannot be read, its dialog.
+// the loading panel, the Login scene once the panel has gone, then a sample
+// dialog on top of it; or, when the configuration cannot be read, its dialog.
 class DemoTour {
 public:
     DemoTour(pagelift::Engine& engine, pagelift::Display& display, const Options& options)
@@ -72,6 +72,10 @@ private:
             engine_.Quit();
         switch (stage_) {
         case Stage::WaitingForLogin:
+            if (!loadingShot_ && pagelift::LoadingScene::Instance && pagelift::LoadingScene::Instance->PanelShown()) {
+                loadingShot_ = true;
+                Screenshot("loading.png", 8, false);
+            }
             if (LoginReady()) {
                 pagelift::Log::Info(Tag, "demo: reached the Login scene");
                 Screenshot("login.png", 1, false);
@@ -142,6 +146,7 @@ private:
     int mark_ = 0;
     int dialogFrames_ = 0;
     int quitAt_ = 0;
+    bool loadingShot_ = false;
 };
 
 } // namespace

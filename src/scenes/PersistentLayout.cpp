@@ -65,10 +65,24 @@ GameObject* BuildNetworkIcon(GameObject* canvas)
     return &icon->GetGameObject();
 }
 
+// The first scene's own picture while the configuration is read; it goes
+// with the scene.
+void BuildSplash()
+{
+    Canvas* canvas = UiFactory::CreateCanvas("Splash");
+    GameObject* root = &canvas->GetGameObject();
+    Image* background = UiFactory::CreateImage("Background", root, {1920.0f, 1080.0f}, {0.09f, 0.11f, 0.16f, 1.0f});
+    RectOf(background->GetGameObject()).Stretch();
+    Text* title = UiFactory::CreateText("Title", root, "pagelift", 120.0f, {1200.0f, 200.0f});
+    title->alignment = TextAnchor::MiddleCenter;
+    title->colour = {0.96f, 0.66f, 0.12f, 1.0f};
+}
+
 } // namespace
 
 void PersistentLayout::Build()
 {
+    BuildSplash();
     GameObject::Create("Preload")->AddComponent<Preload>();
     BuildLoader();
     BuildNetworkWatch();

@@ -42,8 +42,8 @@ float MarkCoverage(Pictures::Mark mark, glm::vec2 u, float pixel)
     case Pictures::Mark::Star: {
         float best = 0.0f;
         for (int i = 0; i < 5; ++i) {
-            const float a = 1.5708f + float(i) * 2.5133f;
-            const float b = a + 2.5133f * 2.0f;
+            const float a = 1.5708f + float(i) * 1.2566f;
+            const float b = a + 2.5133f;
             best = std::max(best, stroke(0.25f * glm::vec2(std::cos(a), std::sin(a)), 0.25f * glm::vec2(std::cos(b), std::sin(b))));
         }
         return best;
