@@ -3,7 +3,6 @@
 #include "shell/DebugUtils.h"
 
 #include <cstdlib>
-#include <optional>
 #include <system_error>
 
 namespace pagelift {
@@ -25,15 +24,10 @@ bool HoldsResources(const std::filesystem::path& folder)
 std::filesystem::path Search()
 {
     std::error_code error;
-    std::filesystem::path at = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (int depth = 0; !error && depth < 6 && !at.empty(); ++depth) {
-        for (const auto& candidate : { at / "resources", at / "share" / "pagelift" / "resources" }) {
-            if (HoldsResources(candidate))
-                return candidate;
-        }
-        if (at == at.parent_path())
-            break;
-        at = at.parent_path();
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        if (auto found = AppResources::FindFrom(executable.parent_path()))
+            return *found;
     }
     DebugUtils::PrintLog("AppResources", "Folder", "no resources folder found beside the executable",
         DebugUtils::LogType::Error);
@@ -49,6 +43,22 @@ std::filesystem::path AppResources::Folder()
         Chosen() = fromEnvironment && *fromEnvironment ? std::filesystem::path(fromEnvironment) : Search();
     }
     return *Chosen();
+}
+
+std::optional<std::filesystem::path> AppResources::FindFrom(std::filesystem::path folder)
+{
+    // Deep enough for a test binary in build/tests/app/<subsystem>/.
+    constexpr int Levels = 6;
+    for (int depth = 0; depth < Levels && !folder.empty(); ++depth) {
+        for (const auto& candidate : { folder / "resources", folder / "share" / "pagelift" / "resources" }) {
+            if (HoldsResources(candidate))
+                return candidate;
+        }
+        if (folder == folder.parent_path())
+            break;
+        folder = folder.parent_path();
+    }
+    return std::nullopt;
 }
 
 void AppResources::SetFolder(std::filesystem::path folder)

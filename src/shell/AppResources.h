@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace pagelift {
 
@@ -14,6 +15,8 @@ public:
     static std::filesystem::path Folder();
     static std::filesystem::path Path(const std::filesystem::path& relative) { return Folder() / relative; }
     static void SetFolder(std::filesystem::path folder);
+    // The search from a folder upwards; none when no resources folder is found.
+    static std::optional<std::filesystem::path> FindFrom(std::filesystem::path folder);
 };
 
 } // namespace pagelift
