@@ -51,10 +51,10 @@ Routine LoadingScene::C_LoadScene(std::string sceneName)
     operation = Engine::Current().LoadSceneAsync(sceneName);
 }
 
+// The engine activates a loaded scene as soon as it is built; the handle is
+// dropped once that has happened.
 void LoadingScene::Update()
 {
-    if (operation && !isReadyToCloseLoadingScene && operation->Progress() >= 0.9f)
-        operation->SetAllowSceneActivation(true);
     if (operation && operation->IsDone())
         operation.reset();
 }
