@@ -46,16 +46,16 @@ struct SocketIoClient::Handlers {
         }
     }
 
-    // Runs one handler of `what`, turning an exception into a handler failure.
+    // Runs one handler of `event`, turning an exception into a handler failure.
     template <typename Call>
-    void Guarded(const std::string& what, Call&& call)
+    void Guarded(std::string_view event, Call&& call)
     {
         try {
             call();
         } catch (const std::exception& thrown) {
-            ReportError({ SocketIoErrorKind::HandlerFailure, what + ": " + thrown.what() });
+            ReportError({ SocketIoErrorKind::HandlerFailure, "\"" + std::string(event) + "\" handler: " + thrown.what() });
         } catch (...) {
-            ReportError({ SocketIoErrorKind::HandlerFailure, what + ": unknown exception" });
+            ReportError({ SocketIoErrorKind::HandlerFailure, "\"" + std::string(event) + "\" handler: unknown exception" });
         }
     }
 };
@@ -115,7 +115,7 @@ public:
             // A copy, so that a handler may add or remove handlers.
             auto handlers = found->second;
             for (const auto& handler : handlers)
-                h.Guarded("\"" + name + "\" handler", [&] { handler(args); });
+                h.Guarded(name, [&] { handler(args); });
         });
     }
 
