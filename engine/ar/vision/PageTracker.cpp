@@ -46,23 +46,9 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
     sinceAnchor_ = 0;
     reference_.clear();
     image_.clear();
-    // The detected pose has passed the line check already; if the anchoring
-    // cannot refine it, the points start where the pose puts them.
-    if (Anchor(target, frame))
-        return true;
-    Quad outline;
-    if (!ProjectQuad(pose_, target.Corners(), outline))
-        return false;
-    const cv::Rect inside(cv::Point(0, 0), frame.Size());
-    for (const auto& p : target.trackPoints) {
-        const cv::Vec3d q = pose_ * cv::Vec3d(p.x, p.y, 1);
-        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
-        if (inside.contains(at)) {
-            reference_.push_back(p);
-            image_.push_back(at);
-        }
-    }
-    return int(image_.size()) >= kMinPoints;
+    // A pose the anchoring cannot confirm is not followed: under heavy blur
+    // the page is reported lost rather than with a wrong outline.
+    return Anchor(target, frame);
 }
 
 bool PageTracker::Track(const TargetModel& target, FrameContext& previous, FrameContext& current)

@@ -140,6 +140,20 @@ TEST_F(ImageTrackerTest, FindsNothingWithoutAPage)
     EXPECT_EQ(Run(other, 30), "");
 }
 
+// Heavy blur washes the lines of a small page out: the page may be lost, but
+// an outline that is reported must be right.
+TEST_F(ImageTrackerTest, UnderHeavyBlurAPageIsLostRatherThanMisplaced)
+{
+    const auto shrinking = [](int f) {
+        return std::optional(SyntheticPose{float(10 + f), 50, 0, float(0.7 - 0.013 * f), 0.5f, 0.5f});
+    };
+    SyntheticCamera camera(640, 480, {{coloured_[0], shrinking}});
+    camera.SetLook({2.2f, 2, 1, 0});
+    double worst = 0;
+    Run(camera, 32, &worst);
+    EXPECT_LT(worst, 5.0);
+}
+
 TEST_F(ImageTrackerTest, FramesTooSmallOrFlatFindNothing)
 {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {12, 9}, {640, 2}, {64, 48}, {640, 480}}) {
