@@ -140,24 +140,24 @@ TEST_F(SceneFlowTest, DeviceStateDialogs)
 {
     struct Case {
         const char* name;
-        void (LoadingScene::*open)();
+        std::function<void(LoadingScene&)> open;
         const char* title;
         const char* body;
         std::vector<std::pair<ButtonColor, std::string>> buttons; // caption only on text buttons
     };
     const Case cases[] = {
-        { "internet error", &LoadingScene::DoInternetErrorWhenCheckingToken, "Notice", "Device is not valid!\nInternet error!",
+        { "internet error", [](LoadingScene& l) { l.DoInternetErrorWhenCheckingToken(); }, "Notice", "Device is not valid!\nInternet error!",
             { { ButtonColor::Close, "" } } },
-        { "disabled", &LoadingScene::DoDisableDevice, "Warning", "Your device has been disabled",
+        { "disabled", [](LoadingScene& l) { l.DoDisableDevice(); }, "Warning", "Your device has been disabled",
             { { ButtonColor::TextNo, "Close" }, { ButtonColor::TextYes, "Logout" } } },
-        { "unauthorised", &LoadingScene::DoWhenDeviceIsUnthorized, "Notice", "Device is not valid!", { { ButtonColor::Close, "" } } },
-        { "logout confirmation", &LoadingScene::ShowLogoutConfirmation, "Logout device", "Are you sure logging out?",
+        { "unauthorised", [](LoadingScene& l) { l.DoWhenDeviceIsUnthorized(); }, "Notice", "Device is not valid!", { { ButtonColor::Close, "" } } },
+        { "logout confirmation", [](LoadingScene& l) { l.ShowLogoutConfirmation(); }, "Logout device", "Are you sure logging out?",
             { { ButtonColor::No, "" }, { ButtonColor::Yes, "" } } },
     };
     LocalizationManager::Instance().SetCurrentLanguage("English");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        (loader->*c.open)();
+        c.open(*loader);
         GenericModal* dialog = NewestDialog();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(TextOf(dialog->m_Title), c.title);
