@@ -2,6 +2,7 @@
 
 #include "core/GameObject.h"
 #include "shell/DebugUtils.h"
+#include "ui/Button.h"
 #include "ui/Text.h"
 
 namespace pagelift {
@@ -42,6 +43,15 @@ void Popup::NotImplemented(const char* operation) const
 {
     DebugUtils::PrintLog(GetGameObject().Name(), operation, "not implemented: open this popup with its actions",
         DebugUtils::LogType::Error);
+}
+
+void Popup::BindAction(Button* button, const std::function<void()>& action)
+{
+    if (!button)
+        return;
+    button->onClick.Remove(this);
+    if (action)
+        button->onClick.Add(this, [action] { action(); });
 }
 
 } // namespace pagelift

@@ -4,10 +4,12 @@
 #include "core/Ref.h"
 #include "ui/IPopup.h"
 
+#include <functional>
 #include <string>
 
 namespace pagelift {
 
+class Button;
 class GameObject;
 class Text;
 
@@ -33,6 +35,9 @@ public:
 protected:
     // For the popups that cannot open with texts alone.
     void NotImplemented(const char* operation) const;
+    // Puts this popup's action on a button's press, replacing the one it put
+    // there before; an empty action only takes the old one off.
+    void BindAction(Button* button, const std::function<void()>& action);
 
 private:
     std::string header;

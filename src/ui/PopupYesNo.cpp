@@ -16,15 +16,6 @@ void SetCaption(Button* button, const std::string& caption)
         text->SetText(caption);
 }
 
-void Bind(Button* button, const void* owner, const std::function<void()>& action)
-{
-    if (!button)
-        return;
-    button->onClick.Remove(owner);
-    if (action)
-        button->onClick.Add(owner, [action] { action(); });
-}
-
 } // namespace
 
 void PopupYesNo::OpenPopupYesNo(const std::string& header, const std::string& message, std::function<void()> yes,
@@ -42,16 +33,16 @@ void PopupYesNo::OpenPopupYesNo(const std::string& header, const std::string& me
     SetCaption(btnNo.Get(), button2);
     action1 = std::move(yes);
     action2 = std::move(no);
-    Bind(btnYes.Get(), this, action1);
-    Bind(btnNo.Get(), this, action2);
+    BindAction(btnYes.Get(), action1);
+    BindAction(btnNo.Get(), action2);
     TogglePopup(true);
 }
 
 void PopupYesNo::ClosePopup()
 {
     TogglePopup(false);
-    Bind(btnYes.Get(), this, {});
-    Bind(btnNo.Get(), this, {});
+    BindAction(btnYes.Get(), {});
+    BindAction(btnNo.Get(), {});
 }
 
 } // namespace pagelift
