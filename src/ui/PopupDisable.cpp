@@ -1,6 +1,5 @@
 #include "ui/PopupDisable.h"
 
-
 namespace pagelift {
 
 void PopupDisable::OpenPopupDisable(const std::string& header, const std::string& message,
