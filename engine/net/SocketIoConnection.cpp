@@ -31,11 +31,17 @@ std::string ConnectErrorText(const SocketIoPacket& packet)
     return packet.HasData() ? data.dump() : "connect error";
 }
 
-asio::ssl::context MakeTlsContext()
+asio::ssl::context MakeTlsContext(const SocketIoOptions& options)
 {
     asio::ssl::context tls(asio::ssl::context::tls_client);
     tls.set_default_verify_paths();
     tls.set_verify_mode(asio::ssl::verify_peer);
+    if (!options.extraCaFile.empty()) {
+        boost::system::error_code error;
+        tls.load_verify_file(options.extraCaFile, error);
+        if (error)
+            Log::Error(kTag, "cannot read the certificate authorities in " + options.extraCaFile + ": " + error.message());
+    }
     return tls;
 }
 
@@ -43,7 +49,7 @@ asio::ssl::context MakeTlsContext()
 
 SocketIoConnection::SocketIoConnection(SocketIoUrl url, SocketIoOptions options, std::shared_ptr<SocketIoSink> sink)
     : work_(asio::make_work_guard(io_))
-    , tls_(MakeTlsContext())
+    , tls_(MakeTlsContext(options))
     , url_(std::move(url))
     , options_(options)
     , sink_(std::move(sink))

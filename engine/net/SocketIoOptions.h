@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 namespace pagelift {
 
@@ -35,6 +36,11 @@ struct SocketIoOptions {
     // connection is back. Past the bound the oldest waiting emit is dropped
     // and reported through the error event.
     std::size_t sendBufferLimit = 256;
+
+    // A PEM file of certificate authorities trusted besides the system's: a
+    // private server's own authority, or the bundle that a platform without a
+    // system store ships. Certificates and host names are verified either way.
+    std::string extraCaFile;
 };
 
 } // namespace pagelift

@@ -52,7 +52,10 @@ inline asio::awaitable<void> Connect(beast::tcp_stream& tcp, const SocketIoUrl& 
 // to turn that off.
 inline asio::awaitable<void> Secure(Tls& stream, const SocketIoUrl& url)
 {
-    if (!SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str()))
+    // Server name indication carries host names only, never addresses.
+    boost::system::error_code notAnAddress;
+    asio::ip::make_address(url.host, notAnAddress);
+    if (notAnAddress && !SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str()))
         throw boost::system::system_error(beast::error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
     stream.set_verify_mode(ssl::verify_peer);
     stream.set_verify_callback(ssl::host_name_verification(url.host));

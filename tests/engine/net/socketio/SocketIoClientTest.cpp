@@ -281,23 +281,54 @@ TEST(SocketIoClient, KeepsRetryingAndShutsDownPromptly)
     EXPECT_LT(took, 1s);
 }
 
-// A server whose certificate no authority vouches for is refused, over both
-// transports: there is no switch that turns verification off.
-TEST(SocketIoClient, RefusesAnUntrustedCertificate)
+// A self-signed certificate for `san` (e.g. "IP:127.0.0.1"), written to `dir`.
+void MakeCertificate(const TempDir& dir, const std::string& san)
 {
-    TempDir dir;
-    std::string key = (dir.Path() / "key.pem").string();
-    std::string cert = (dir.Path() / "cert.pem").string();
-    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key
-        + " -out " + cert + " > /dev/null 2>&1";
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=pagelift-test -days 1 -addext subjectAltName="
+        + san + " -keyout " + (dir.Path() / "key.pem").string() + " -out " + (dir.Path() / "cert.pem").string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    SocketIoTestServer server(ServerArgs({ "--tls", key, cert }));
-    std::string url = "https://" + server.Url().substr(std::string("http://").size());
-    for (auto transports : { Transports::Polling, Transports::WebSocket }) {
-        Connected c(url, FastOptions(Revision::V4, transports));
-        ASSERT_TRUE(c.WaitFor([&] { return c.record.errors.size() >= 2; }));
-        EXPECT_EQ(c.record.connects, 0);
-        EXPECT_NE(c.record.errors[0].text.find("certificate verify failed"), std::string::npos) << c.record.errors[0].text;
+}
+
+std::string SecureUrl(const SocketIoTestServer& server)
+{
+    return "https://" + server.Url().substr(std::string("http://").size());
+}
+
+// Certificates are always verified: one that no trusted authority vouches for,
+// or one for another host, is refused over both transports. Trusted, the same
+// server works over https and wss.
+TEST(SocketIoClient, VerifiesTheServersCertificate)
+{
+    struct Case {
+        const char* name;
+        const char* san;
+        bool trusted;
+        bool connects;
+    };
+    const std::vector<Case> cases {
+        { "untrusted", "IP:127.0.0.1", false, false },
+        { "another host", "DNS:example.org", true, false },
+        { "trusted", "IP:127.0.0.1", true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MakeCertificate(dir, c.san);
+        SocketIoTestServer server(ServerArgs({ "--tls", (dir.Path() / "key.pem").string(), (dir.Path() / "cert.pem").string() }));
+        for (auto transports : { Transports::Polling, Transports::WebSocket, Transports::PollingThenWebSocket }) {
+            auto options = FastOptions(Revision::V4, transports);
+            if (c.trusted)
+                options.extraCaFile = (dir.Path() / "cert.pem").string();
+            Connected client(SecureUrl(server), options);
+            if (c.connects) {
+                ASSERT_TRUE(client.WaitConnected());
+                EXPECT_TRUE(client.EchoRoundTrip({ "over TLS" }));
+                continue;
+            }
+            ASSERT_TRUE(client.WaitFor([&] { return client.record.errors.size() >= 2; }));
+            EXPECT_EQ(client.record.connects, 0);
+            EXPECT_NE(client.record.errors[0].text.find("certificate verify failed"), std::string::npos) << client.record.errors[0].text;
+        }
     }
 }
 
