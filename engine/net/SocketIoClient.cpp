@@ -35,7 +35,11 @@ struct SocketIoClient::Handlers {
             Log::Warning(kTag, std::string(ToString(failure.kind)) + ": " + failure.text);
             return;
         }
-        for (const auto& handler : error) {
+        // A copy, for the same reasons as in Each.
+        auto handlers = error;
+        for (const auto& handler : handlers) {
+            if (!alive)
+                return;
             try {
                 handler(failure);
             } catch (const std::exception& thrown) {
@@ -43,6 +47,19 @@ struct SocketIoClient::Handlers {
             } catch (...) {
                 Log::Error(kTag, "error handler threw");
             }
+        }
+    }
+
+    // Runs every handler in `list` (a copy, so that a handler may add
+    // handlers or destroy the client), each guarded; stops once the client is
+    // gone.
+    template <typename List, typename Call>
+    void Each(std::string_view event, List list, Call&& call)
+    {
+        for (const auto& handler : list) {
+            if (!alive)
+                return;
+            Guarded(event, [&] { call(handler); });
         }
     }
 
@@ -79,25 +96,18 @@ public:
 
     void Connected() override
     {
-        Post([](Handlers& h) {
-            for (auto handler : h.connect)
-                h.Guarded("connect", handler);
-        });
+        Post([](Handlers& h) { h.Each("connect", h.connect, [](const auto& handler) { handler(); }); });
     }
 
     void Reconnected(unsigned attempts) override
     {
-        Post([attempts](Handlers& h) {
-            for (auto handler : h.reconnect)
-                h.Guarded("reconnect", [&] { handler(attempts); });
-        });
+        Post([attempts](Handlers& h) { h.Each("reconnect", h.reconnect, [&](const auto& handler) { handler(attempts); }); });
     }
 
     void Disconnected(std::string reason) override
     {
         Post([reason = std::move(reason)](Handlers& h) {
-            for (auto handler : h.disconnect)
-                h.Guarded("disconnect", [&] { handler(reason); });
+            h.Each("disconnect", h.disconnect, [&](const auto& handler) { handler(reason); });
         });
     }
 
@@ -110,12 +120,8 @@ public:
     {
         Post([name = std::move(name), args = std::move(args)](Handlers& h) {
             auto found = h.events.find(name);
-            if (found == h.events.end())
-                return;
-            // A copy, so that a handler may add or remove handlers.
-            auto handlers = found->second;
-            for (const auto& handler : handlers)
-                h.Guarded(name, [&] { handler(args); });
+            if (found != h.events.end())
+                h.Each(name, found->second, [&](const auto& handler) { handler(args); });
         });
     }
 

@@ -254,6 +254,24 @@ TEST(SocketIoClient, AThrowingHandlerIsReportedAndTheOthersStillRun)
     EXPECT_TRUE(c.client.IsConnected());
 }
 
+// A handler may destroy the client that called it (a scene object going
+// away); the handlers after it are not called.
+TEST(SocketIoClient, AHandlerMayDestroyItsClient)
+{
+    SocketIoTestServer server(kShortHeartbeat);
+    MainThreadQueue queue;
+    auto client = std::make_unique<SocketIoClient>(server.Url(), queue, FastOptions());
+    int later = 0;
+    client->OnConnect([&] { client->Emit("echo", { "bye" }); });
+    client->On("echo", [&](const SocketIoArgs&) { client.reset(); });
+    client->On("echo", [&](const SocketIoArgs&) { ++later; });
+    client->Open();
+    ASSERT_TRUE(PumpUntil(queue, [&] { return client == nullptr; }));
+    std::this_thread::sleep_for(100ms);
+    queue.Drain();
+    EXPECT_EQ(later, 0);
+}
+
 // With nobody listening the client keeps trying, with errors, and without
 // piling up work; closing and destroying it returns at once even while a
 // connection attempt hangs on a frozen server.
