@@ -73,8 +73,15 @@ void DeploymentSettings::Override(std::optional<std::string> restUrl, std::optio
     std::optional<std::string> logUrl)
 {
     DeploymentSettings settings = Current();
-    if (restUrl)
+    if (restUrl) {
+        // Socket and log servers that followed the old REST host follow the new one.
+        const std::string oldRest = settings.restUrl;
         settings.restUrl = WithoutTrailingSlash(*restUrl);
+        if (!socketUrl && settings.socketUrl == oldRest + "/socket.io/")
+            settings.socketUrl = settings.restUrl + "/socket.io/";
+        if (!logUrl && settings.logUrl == oldRest)
+            settings.logUrl = settings.restUrl;
+    }
     if (socketUrl)
         settings.socketUrl = *socketUrl;
     if (logUrl)

@@ -43,6 +43,14 @@ TEST_F(ConfigScriptTest, AssetPathAndServersComeFromTheDataFolderAndDeploymentSe
 
     DeploymentSettings::Override("http://127.0.0.1:9/", std::nullopt, std::nullopt);
     EXPECT_EQ(ConfigScript::DomainUrl(), "http://127.0.0.1:9");
+    EXPECT_EQ(ConfigScript::SocketUrl(), "https://socket.example/socket.io/");
+
+    // Servers left to their defaults follow an overridden REST host.
+    std::filesystem::remove(data.Path() / "pagelift.json");
+    DeploymentSettings::Reset();
+    DeploymentSettings::Override("http://127.0.0.1:9", std::nullopt, std::nullopt);
+    EXPECT_EQ(ConfigScript::SocketUrl(), "http://127.0.0.1:9/socket.io/");
+    EXPECT_EQ(ConfigScript::LogServerUrl(), "http://127.0.0.1:9");
 }
 
 } // namespace pagelift::test
