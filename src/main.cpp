@@ -9,11 +9,10 @@
 #include "platform/GlesRenderer.h"
 #include "platform/Window.h"
 #include "scenes/SceneRegistry.h"
+#include "shell/DemoTour.h"
 #include "shell/DeploymentSettings.h"
-#include "shell/LoadingScene.h"
 #include "shell/SceneNameEnum.h"
 #include "ui/Display.h"
-#include "ui/ModalManager.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -25,8 +24,6 @@
 namespace {
 
 constexpr const char* Tag = "pagelift";
-// Frames a dialog gets to finish its opening animation before a screenshot.
-constexpr int DialogSettleFrames = 15;
 
 struct Options {
     std::optional<std::string> restUrl;
@@ -45,109 +42,6 @@ bool NoDisplay()
         return true;
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
-
-// The demo runs the flow the app can reach, takes its screenshots and quits:
-// the loading panel, the Login scene once the panel has gone, then a sample
-// dialog on top of it; or, when the configuration cannot be read, its dialog.
-class DemoTour {
-public:
-    DemoTour(pagelift::Engine& engine, pagelift::Display& display, const Options& options)
-        : engine_(engine), display_(display), options_(options)
-    {
-        engine.AddHook(pagelift::FramePhase::PollInput, [this] { Step(); });
-    }
-
-private:
-    enum class Stage { WaitingForLogin, LoginShown, DialogShown, Done };
-
-    void Step()
-    {
-        if (options_.frames > 0 && engine_.FrameCount() >= options_.frames) {
-            engine_.Quit();
-            return;
-        }
-        if (!options_.demo)
-            return;
-        if (quitAt_ > 0 && display_.FramesDrawn() >= quitAt_)
-            engine_.Quit();
-        switch (stage_) {
-        case Stage::WaitingForLogin:
-            if (!loadingShot_ && pagelift::LoadingScene::Instance && pagelift::LoadingScene::Instance->PanelShown()) {
-                loadingShot_ = true;
-                Screenshot("loading.png", 8, false);
-            }
-            if (LoginReady()) {
-                pagelift::Log::Info(Tag, "demo: reached the Login scene");
-                Screenshot("login.png", 1, false);
-                Advance(Stage::LoginShown);
-            } else if (ConfigDialogSettled()) {
-                pagelift::Log::Info(Tag, "demo: the configuration could not be read");
-                Finish("config-error.png");
-            }
-            break;
-        case Stage::LoginShown:
-            if (display_.FramesDrawn() >= mark_ + 2) {
-                pagelift::Log::Info(Tag, "demo: opening the disabled-device dialog");
-                pagelift::LoadingScene::Instance->DoDisableDevice();
-                Advance(Stage::DialogShown);
-            }
-            break;
-        case Stage::DialogShown:
-            if (display_.FramesDrawn() >= mark_ + 1)
-                Finish("dialog.png");
-            break;
-        case Stage::Done:
-            break;
-        }
-    }
-
-    bool LoginReady() const
-    {
-        const auto* loader = pagelift::LoadingScene::Instance;
-        return engine_.ActiveSceneName() == pagelift::SceneNameEnum::Name(pagelift::SceneName::Login) && loader
-            && !loader->PanelShown();
-    }
-
-    bool ConfigDialogSettled()
-    {
-        const bool inPreload = engine_.ActiveSceneName() == pagelift::SceneNameEnum::Name(pagelift::SceneName::Preload);
-        dialogFrames_ = inPreload && pagelift::ModalManager::Count() > 0 ? dialogFrames_ + 1 : 0;
-        return dialogFrames_ > DialogSettleFrames;
-    }
-
-    void Advance(Stage stage)
-    {
-        stage_ = stage;
-        mark_ = display_.FramesDrawn();
-    }
-
-    // Saves the screen once the dialog has settled, then quits.
-    void Finish(const char* file)
-    {
-        if (!Screenshot(file, DialogSettleFrames, true))
-            quitAt_ = display_.FramesDrawn() + DialogSettleFrames;
-        stage_ = Stage::Done;
-    }
-
-    bool Screenshot(const char* file, int frames, bool quitAfter)
-    {
-        if (options_.screenshotDir.empty())
-            return false;
-        const std::filesystem::path path = std::filesystem::path(options_.screenshotDir) / file;
-        pagelift::Log::Info(Tag, "demo: screenshot " + path.string());
-        display_.ScheduleScreenshot(path, frames, quitAfter);
-        return true;
-    }
-
-    pagelift::Engine& engine_;
-    pagelift::Display& display_;
-    const Options& options_;
-    Stage stage_ = Stage::WaitingForLogin;
-    int mark_ = 0;
-    int dialogFrames_ = 0;
-    int quitAt_ = 0;
-    bool loadingShot_ = false;
-};
 
 } // namespace
 
@@ -184,7 +78,7 @@ int main(int argc, char** argv)
     auto engine = std::make_unique<pagelift::Engine>(clock);
     pagelift::Display display(*engine, *renderer, window.get(), 1280, 720);
     pagelift::SceneRegistry::RegisterAll(*engine);
-    DemoTour tour(*engine, display, options);
+    pagelift::DemoTour tour(*engine, display, { options.screenshotDir, options.frames, options.demo });
     engine->LoadScene(pagelift::SceneNameEnum::Name(pagelift::SceneName::Preload));
     engine->Run();
     return 0;
