@@ -79,20 +79,27 @@ bool UiDriver::Reachable(std::string_view name, glm::vec2 point) const
     return false;
 }
 
-bool UiDriver::Click(std::string_view name)
+std::optional<UiDriver::Touch> UiDriver::TouchOf(std::string_view name) const
 {
     const std::optional<glm::vec2> centre = ScreenCentre(name);
     if (!centre) {
         Log::Warning(Tag, "no active element " + std::string(name));
-        return false;
+        return std::nullopt;
     }
-    const bool reachable = Reachable(name, *centre);
+    return Touch { *centre, Reachable(name, *centre) };
+}
+
+bool UiDriver::Click(std::string_view name)
+{
+    const std::optional<Touch> touch = TouchOf(name);
+    if (!touch)
+        return false;
     Input& input = Input::Instance();
-    input.PushPointer({PointerEvent::Type::Down, 0, *centre});
+    input.PushPointer({PointerEvent::Type::Down, 0, touch->centre});
     Frames(1);
-    input.PushPointer({PointerEvent::Type::Up, 0, *centre});
+    input.PushPointer({PointerEvent::Type::Up, 0, touch->centre});
     Frames(1);
-    return reachable;
+    return touch->reachable;
 }
 
 bool UiDriver::Type(std::string_view name, std::string_view text)
@@ -106,14 +113,11 @@ bool UiDriver::Type(std::string_view name, std::string_view text)
 
 bool UiDriver::Drag(std::string_view name, glm::vec2 by, int steps)
 {
-    const std::optional<glm::vec2> centre = ScreenCentre(name);
-    if (!centre) {
-        Log::Warning(Tag, "no active element " + std::string(name));
+    const std::optional<Touch> touch = TouchOf(name);
+    if (!touch)
         return false;
-    }
-    const bool reachable = Reachable(name, *centre);
-    DragScreen(*centre, *centre + by, steps);
-    return reachable;
+    DragScreen(touch->centre, touch->centre + by, steps);
+    return touch->reachable;
 }
 
 void UiDriver::DragScreen(glm::vec2 from, glm::vec2 to, int steps)
@@ -132,17 +136,14 @@ void UiDriver::DragScreen(glm::vec2 from, glm::vec2 to, int steps)
 
 bool UiDriver::Scroll(std::string_view name, glm::vec2 steps)
 {
-    const std::optional<glm::vec2> centre = ScreenCentre(name);
-    if (!centre) {
-        Log::Warning(Tag, "no active element " + std::string(name));
+    const std::optional<Touch> touch = TouchOf(name);
+    if (!touch)
         return false;
-    }
-    const bool reachable = Reachable(name, *centre);
     Input& input = Input::Instance();
-    input.PushPointer({PointerEvent::Type::Move, 0, *centre});
+    input.PushPointer({PointerEvent::Type::Move, 0, touch->centre});
     input.PushScroll(steps);
     Frames(1);
-    return reachable;
+    return touch->reachable;
 }
 
 void UiDriver::PressKey(Key key)

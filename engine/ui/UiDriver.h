@@ -45,6 +45,13 @@ public:
     static GameObject* Find(std::string_view name);
 
 private:
+    // Where a finger would touch the named element, and whether the touch
+    // would reach it; none (logged) when no such element is active.
+    struct Touch {
+        glm::vec2 centre;
+        bool reachable;
+    };
+    std::optional<Touch> TouchOf(std::string_view name) const;
     bool Reachable(std::string_view name, glm::vec2 point) const;
 
     Engine& engine_;
