@@ -10,6 +10,7 @@
 #include "PrecisionPlot.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +51,22 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * values.size()))];
 }
 
+// The capture as OpenCV's general warp draws it, for comparison.
+double OpenCvCaptureMs(const RgbaBuffer& frame, const PageOutline& outline, const RgbaBuffer& like)
+{
+    const float w = float(like.width), h = float(like.height);
+    const std::vector<cv::Point2f> corners = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    std::vector<cv::Point2f> sample;
+    for (const Point2& p : outline)
+        sample.emplace_back(p.x, p.y);
+    const cv::Mat source(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels.data()));
+    cv::Mat target(like.height, like.width, CV_8UC4);
+    const auto start = std::chrono::steady_clock::now();
+    cv::warpPerspective(source, target, cv::getPerspectiveTransform(corners, sample), target.size(),
+                        cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // 1. Time per frame of detection (tracker reset every frame), tracking
 // (page followed) and capture.
 void Speed(const PageSet& pages)
@@ -64,7 +81,7 @@ void Speed(const PageSet& pages)
     SyntheticCamera camera(kWidth, kHeight, {page}, 3);
     RegionCapture capture;
     capture.SetPlaneExtents(297, 210);
-    std::vector<double> detect, track, lift;
+    std::vector<double> detect, track, lift, reference;
     RgbaBuffer frame;
     for (int i = 0; i < 300 && camera.Read(frame); ++i) {
         if (i % 3 == 0)
@@ -79,6 +96,7 @@ void Speed(const PageSet& pages)
             const auto start = std::chrono::steady_clock::now();
             capture.Update(frame, r[0].outline);
             lift.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            reference.push_back(OpenCvCaptureMs(frame, r[0].outline, capture.Target()));
         }
     }
     std::printf("## 1. Speed (one core, %dx%d)\n\n| stage | frames | mean ms | p90 ms |\n|---|---|---|---|\n", kWidth,
@@ -86,6 +104,8 @@ void Speed(const PageSet& pages)
     std::printf("| detection | %zu | %.2f | %.2f |\n", detect.size(), Mean(detect), Percentile(detect, 0.9));
     std::printf("| tracking | %zu | %.2f | %.2f |\n", track.size(), Mean(track), Percentile(track, 0.9));
     std::printf("| capture 512x362 | %zu | %.2f | %.2f |\n", lift.size(), Mean(lift), Percentile(lift, 0.9));
+    std::printf("| the same with OpenCV's warpPerspective | %zu | %.2f | %.2f |\n", reference.size(), Mean(reference),
+                Percentile(reference, 0.9));
     // Every target not followed is matched: the cost grows with the theme.
     ImageTracker all;
     all.SetTargets(pages.Records());
@@ -337,6 +357,11 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
 // those sections.
 int main(int argc, char** argv)
 {
+    if (argc > 1 && argv[1][0] == '-') {
+        std::printf("usage: bench_ar [PLOT.png [SECTIONS]]  (SECTIONS: digits 1-5, as \"235\")\n");
+        const std::string option = argv[1];
+        return option == "-h" || option == "--help" ? 0 : 2;
+    }
     cv::setNumThreads(1);
     const std::string plot = argc > 1 ? argv[1] : "ar_precision.png";
     const std::string sections = argc > 2 ? argv[2] : "12345";

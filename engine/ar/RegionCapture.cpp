@@ -1,5 +1,6 @@
 #include "ar/RegionCapture.h"
 
+#include "ar/vision/PerspectiveWarp.h"
 #include "core/Log.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -75,15 +76,11 @@ void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
     }
     const float w = float(target_.width), h = float(target_.height);
     const std::vector<cv::Point2f> corners = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    // A degenerate outline (all corners on a line) has no perspective map;
-    // the capture keeps its last picture.
-    const cv::Mat toCamera = cv::getPerspectiveTransform(corners, sample);
-    if (!cv::checkRange(toCamera))
-        return;
-    const cv::Mat source(camera.height, camera.width, CV_8UC4, const_cast<std::uint8_t*>(camera.pixels.data()));
-    cv::Mat destination(target_.height, target_.width, CV_8UC4, target_.pixels.data());
-    cv::warpPerspective(source, destination, toCamera, destination.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_REPLICATE);
+    // A degenerate or twisted outline (corners on a line, sides crossing)
+    // has no perspective map that a page could show; the capture keeps its
+    // last picture.
+    const cv::Matx33d toCamera = cv::getPerspectiveTransform(corners, sample);
+    vision::WarpPerspective(camera, toCamera, target_);
 }
 
 std::filesystem::path RegionCapture::SaveCapture(const std::filesystem::path& folder) const
