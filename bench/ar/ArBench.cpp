@@ -67,6 +67,22 @@ double OpenCvCaptureMs(const RgbaBuffer& frame, const PageOutline& outline, cons
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Every target not followed is matched: the cost grows with the theme.
+void SearchWithoutPage(const PageSet& theme)
+{
+    ImageTracker all;
+    all.SetTargets(theme.Records());
+    SyntheticCamera empty(kWidth, kHeight, {}, 9);
+    std::vector<double> search;
+    RgbaBuffer frame;
+    for (int i = 0; i < 60 && empty.Read(frame); ++i) {
+        all.Process(frame);
+        search.push_back(all.LastTimings().detectionMs);
+    }
+    std::printf("| detection, %zu targets, no page in view | %zu | %.2f | %.2f |\n", theme.targets.size(),
+                search.size(), Mean(search), Percentile(search, 0.9));
+}
+
 // 1. Time per frame of detection (tracker reset every frame), tracking
 // (page followed) and capture.
 void Speed(const PageSet& pages)
@@ -106,17 +122,9 @@ void Speed(const PageSet& pages)
     std::printf("| capture 512x362 | %zu | %.2f | %.2f |\n", lift.size(), Mean(lift), Percentile(lift, 0.9));
     std::printf("| the same with OpenCV's warpPerspective | %zu | %.2f | %.2f |\n", reference.size(), Mean(reference),
                 Percentile(reference, 0.9));
-    // Every target not followed is matched: the cost grows with the theme.
-    ImageTracker all;
-    all.SetTargets(pages.Records());
-    SyntheticCamera empty(kWidth, kHeight, {}, 9);
-    std::vector<double> search;
-    for (int i = 0; i < 60 && empty.Read(frame); ++i) {
-        all.Process(frame);
-        search.push_back(all.LastTimings().detectionMs);
-    }
-    std::printf("| detection, %zu targets, no page in view | %zu | %.2f | %.2f |\n\n", pages.targets.size(),
-                search.size(), Mean(search), Percentile(search, 0.9));
+    SearchWithoutPage(pages);
+    SearchWithoutPage(PageSet(8));
+    std::printf("\n");
 }
 
 SyntheticLook RandomLook(Dice& dice)

@@ -1,5 +1,6 @@
 #include "ar/vision/Detector.h"
 
+#include "ar/vision/Correspondence.h"
 #include "ar/vision/Geometry.h"
 #include "ar/vision/HammingMatcher.h"
 #include "ar/vision/LineCheck.h"
@@ -15,25 +16,25 @@ constexpr float kRatio = 0.9f;
 // Lowe's ratio test, except that a second best from the same place of the
 // page (the same corner learnt in another view) does not count against the
 // best one.
-void Correspondences(const FrameFeatures& features, const TargetModel& target, std::vector<cv::Point2f>& from,
-                     std::vector<cv::Point2f>& to)
+std::vector<Correspondence> Correspondences(const FrameFeatures& features, const TargetModel& target)
 {
+    std::vector<Correspondence> found;
     if (features.descriptors.empty() || target.descriptors.empty())
-        return;
+        return found;
     const std::vector<NearestTwo> nearest = MatchNearestTwo(features.descriptors, target.descriptors);
     for (std::size_t q = 0; q < nearest.size(); ++q) {
         const NearestTwo& m = nearest[q];
         if (m.best < 0 || m.bestDistance > 80)
             continue;
-        const cv::Point2f best = target.keypoints[std::size_t(m.best)];
+        const auto best = std::size_t(m.best);
         bool distinct = m.second < 0 || m.bestDistance < kRatio * m.secondDistance;
         if (!distinct)
-            distinct = cv::norm(best - target.keypoints[std::size_t(m.second)]) < 4.0f;
-        if (distinct) {
-            from.push_back(best);
-            to.push_back(features.keypoints[q].pt);
-        }
+            distinct = cv::norm(target.keypoints[best] - target.keypoints[std::size_t(m.second)]) < 4.0f;
+        if (distinct)
+            found.push_back({target.keypoints[best], features.keypoints[q].pt,
+                             TurnBetween(features.keypoints[q].angle, target.angles[best])});
     }
+    return found;
 }
 
 } // namespace
@@ -41,10 +42,18 @@ void Correspondences(const FrameFeatures& features, const TargetModel& target, s
 std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeatures& features,
                                             const TargetModel& target) const
 {
-    std::vector<cv::Point2f> from, to;
-    Correspondences(features, target, from, to);
-    if (int(from.size()) < kMinInliers)
+    // Most chance matches turned otherwise than the page's features: without
+    // them the fit finds a steep page more often, and gives up sooner on a
+    // frame without one.
+    const std::vector<Correspondence> matches =
+        KeepCommonTurn(Correspondences(features, target), kTurnWindowDegrees);
+    if (int(matches.size()) < kMinInliers)
         return std::nullopt;
+    std::vector<cv::Point2f> from, to;
+    for (const Correspondence& c : matches) {
+        from.push_back(c.reference);
+        to.push_back(c.frame);
+    }
     std::vector<unsigned char> mask;
     cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, 4.0, mask, 5000, 0.999);
     if (h.empty() || cv::countNonZero(mask) < kMinInliers)

@@ -9,12 +9,17 @@
 namespace pagelift::vision {
 
 // Finds a target in a frame from scratch: match the frame's features with the
-// target's, fit a homography robustly, and accept it only if it has enough
-// inliers, a plausible outline and the frame's lines agree with the page's.
+// target's, keep the matches that turned alike, fit a homography robustly,
+// and accept it only if it has enough inliers, a plausible outline and the
+// frame's lines agree with the page's.
 class Detector {
 public:
     static constexpr int kMinInliers = 10;
     static constexpr double kMinLineAgreement = 0.45;
+    // How far apart the turns of a page's matched features may lie: wide
+    // enough that pages at every tilt are found at least about as often as
+    // with no window, narrow enough to leave a sixth of the chance matches.
+    static constexpr float kTurnWindowDegrees = 60.f;
 
     std::optional<cv::Matx33d> Detect(FrameContext& frame, const FrameFeatures& features, const TargetModel& target) const;
 };

@@ -19,6 +19,7 @@ TargetModel::TargetModel(const TargetRecord& record)
         for (std::size_t i = 0; i < set.keypoints.size(); ++i, ++row) {
             std::memcpy(descriptors.ptr(row), set.descriptors.data() + i * kTargetDescriptorBytes, kTargetDescriptorBytes);
             keypoints.emplace_back(set.keypoints[i].x, set.keypoints[i].y);
+            angles.push_back(set.keypoints[i].angle);
         }
     }
     for (const auto& p : record.trackPoints)

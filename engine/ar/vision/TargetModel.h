@@ -19,6 +19,7 @@ struct TargetModel {
     cv::Mat lineMap;        // reference line map (owns its pixels)
     cv::Mat descriptors;    // all views' descriptors, one row each
     std::vector<cv::Point2f> keypoints; // reference position of each row
+    std::vector<float> angles;          // orientation of each row's feature, in its view, degrees
     std::vector<cv::Point2f> trackPoints;
     cv::Mat verifyMap;      // small, blurred line map for the line check
     cv::Matx33d verifyScale; // reference -> verifyMap pixels
