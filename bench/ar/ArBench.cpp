@@ -320,7 +320,7 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
         Merge(main, RunSweep(pages, p, clean, 60, 0.3, &byTilt, &byWidth));
     conditions.push_back({"sweep to 60°, width to 30 %", main});
     const std::pair<const char*, SyntheticLook> looks[] = {
-        {"blur sigma 1", {1, 2, 1, 0}},   {"blur sigma 2", {2, 2, 1, 0}},
+        {"blur sigma 1", {1, 2, 1, 0}},   {"blur sigma 2", {2, 2, 1, 0}},   {"blur sigma 3", {3, 2, 1, 0}},
         {"dim light (x0.5)", {0, 3, 0.5f, 0}}, {"light falling off 50 %", {0, 2, 1, 0.5f}},
         {"noise sigma 6", {0, 6, 1, 0}},
     };

@@ -27,6 +27,27 @@ cv::Rect OutlineBounds(const Quad& outline, cv::Size frame)
     return box & cv::Rect(cv::Point(0, 0), frame);
 }
 
+// Blur, focus and light change how dark a frame's lines come out, and the
+// alignment compares darkness as it is: a heavily blurred page's lines come
+// out two to four times fainter than the reference's, and the alignment then
+// slides off them. So the frame's line map is scaled until it varies as much
+// as the warped reference does on the reference's lines; the cap keeps a
+// frame with no lines left from being aligned on its noise.
+cv::Mat MatchContrast(const cv::Mat& lines, const cv::Mat& reference)
+{
+    constexpr double kMinSpread = 0.5;
+    constexpr double kMaxGain = 8;
+    const cv::Mat onLines = reference > 0;
+    cv::Scalar referenceMean, referenceSpread, linesMean, linesSpread;
+    cv::meanStdDev(reference, referenceMean, referenceSpread, onLines);
+    cv::meanStdDev(lines, linesMean, linesSpread, onLines);
+    if (!(linesSpread[0] > kMinSpread))
+        return lines;
+    cv::Mat scaled;
+    lines.convertTo(scaled, CV_8U, std::min(kMaxGain, referenceSpread[0] / linesSpread[0]));
+    return scaled;
+}
+
 template <typename T>
 void Keep(std::vector<T>& values, const std::vector<unsigned char>& keep)
 {
@@ -46,8 +67,8 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
     sinceAnchor_ = 0;
     reference_.clear();
     image_.clear();
-    // A pose the anchoring cannot confirm is not followed: under heavy blur
-    // the page is reported lost rather than with a wrong outline.
+    // A detected pose that the anchoring cannot confirm is not followed, so
+    // a chance detection is never shown as a page.
     return Anchor(target, frame);
 }
 
@@ -124,8 +145,9 @@ bool PageTracker::Align(const TargetModel& target, const cv::Mat& lines, const c
     found = predicted;
     std::vector<unsigned char> status;
     std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(warped, lines, predicted, found, status, error, cv::Size(kAnchorWindow, kAnchorWindow),
-                             kAnchorLevels, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
+    cv::calcOpticalFlowPyrLK(warped, MatchContrast(lines, warped), predicted, found, status, error,
+                             cv::Size(kAnchorWindow, kAnchorWindow), kAnchorLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03),
                              cv::OPTFLOW_USE_INITIAL_FLOW);
     Keep(reference, status);
     Keep(found, status);

@@ -140,9 +140,10 @@ TEST_F(ImageTrackerTest, FindsNothingWithoutAPage)
     EXPECT_EQ(Run(other, 30), "");
 }
 
-// Heavy blur washes the lines of a small page out: the page may be lost, but
-// an outline that is reported must be right.
-TEST_F(ImageTrackerTest, UnderHeavyBlurAPageIsLostRatherThanMisplaced)
+// Heavy blur leaves a page's lines a fraction as dark as the reference's.
+// The page must still be found and followed while it shrinks to 30 % of the
+// frame, its outline within a few pixels of the blur's own size.
+TEST_F(ImageTrackerTest, UnderHeavyBlurAShrinkingPageIsFollowed)
 {
     const auto shrinking = [](int f) {
         return std::optional(SyntheticPose{float(10 + f), 50, 0, float(0.7 - 0.013 * f), 0.5f, 0.5f});
@@ -150,8 +151,8 @@ TEST_F(ImageTrackerTest, UnderHeavyBlurAPageIsLostRatherThanMisplaced)
     SyntheticCamera camera(640, 480, {{coloured_[0], shrinking}});
     camera.SetLook({2.2f, 2, 1, 0});
     double worst = 0;
-    Run(camera, 32, &worst);
-    EXPECT_LT(worst, 5.0);
+    EXPECT_EQ(Run(camera, 32, &worst), "1:cat+ ");
+    EXPECT_LT(worst, 12.0);
 }
 
 TEST_F(ImageTrackerTest, FramesTooSmallOrFlatFindNothing)
