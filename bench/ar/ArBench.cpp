@@ -7,6 +7,7 @@
 #include "Scenario.h"
 
 #include "ar/RegionCapture.h"
+#include "ar/vision/RgbaView.h"
 #include "PrecisionPlot.h"
 
 #include <opencv2/core.hpp>
@@ -59,7 +60,7 @@ double OpenCvCaptureMs(const RgbaBuffer& frame, const PageOutline& outline, cons
     std::vector<cv::Point2f> sample;
     for (const Point2& p : outline)
         sample.emplace_back(p.x, p.y);
-    const cv::Mat source(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels.data()));
+    const cv::Mat source = vision::RgbaView(frame);
     cv::Mat target(like.height, like.width, CV_8UC4);
     const auto start = std::chrono::steady_clock::now();
     cv::warpPerspective(source, target, cv::getPerspectiveTransform(corners, sample), target.size(),

@@ -1,5 +1,7 @@
 #include "ar/ColouringPage.h"
 
+#include "ar/vision/RgbaView.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -141,7 +143,7 @@ RgbaBuffer DrawLineArtPage(std::uint32_t seed, int width, int height)
 RgbaBuffer ColourInPage(const RgbaBuffer& page, std::uint32_t seed)
 {
     Dice dice(seed);
-    const cv::Mat source(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data()));
+    const cv::Mat source = vision::RgbaView(page);
     cv::Mat rgb, gray, open;
     cv::cvtColor(source, rgb, cv::COLOR_RGBA2RGB);
     cv::cvtColor(source, gray, cv::COLOR_RGBA2GRAY);

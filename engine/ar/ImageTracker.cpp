@@ -4,6 +4,7 @@
 #include "ar/vision/Geometry.h"
 #include "ar/vision/LineMap.h"
 #include "ar/vision/PageTracker.h"
+#include "ar/vision/RgbaView.h"
 #include "core/Log.h"
 
 #include <opencv2/imgproc.hpp>
@@ -137,7 +138,7 @@ const std::vector<TargetTrackingResult>& ImageTracker::Process(const RgbaBuffer&
     s.timings = {};
     if (frame.Empty() || frame.pixels.size() < std::size_t(frame.width) * frame.height * 4)
         return s.results;
-    const cv::Mat rgba(frame.height, frame.width, CV_8UC4, const_cast<std::uint8_t*>(frame.pixels.data()));
+    const cv::Mat rgba = vision::RgbaView(frame);
     vision::FrameContext context(vision::GrayFromRgba(rgba));
     std::vector<bool> seen(s.slots.size(), false);
     // A frame too small to hold a page counts as a frame without one.

@@ -1,6 +1,7 @@
 #include "ar/RegionCapture.h"
 
 #include "ar/vision/PerspectiveWarp.h"
+#include "ar/vision/RgbaView.h"
 #include "core/Log.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -91,7 +92,7 @@ std::filesystem::path RegionCapture::SaveCapture(const std::filesystem::path& fo
     char name[64];
     std::strftime(name, sizeof name, "screen_%d_%m_%H_%M_%S.png", &local);
     const std::filesystem::path path = folder / name;
-    const cv::Mat rgba(target_.height, target_.width, CV_8UC4, const_cast<std::uint8_t*>(target_.pixels.data()));
+    const cv::Mat rgba = vision::RgbaView(target_);
     cv::Mat bgra;
     cv::cvtColor(rgba, bgra, cv::COLOR_RGBA2BGRA);
     if (!cv::imwrite(path.string(), bgra)) {

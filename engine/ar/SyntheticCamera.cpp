@@ -1,5 +1,7 @@
 #include "ar/SyntheticCamera.h"
 
+#include "ar/vision/RgbaView.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -41,7 +43,7 @@ cv::Mat Background(int width, int height, std::uint32_t seed)
 // A page image as a mip chain, so a page seen small is not aliased.
 std::vector<cv::Mat> MipChain(const RgbaBuffer& page)
 {
-    const cv::Mat rgba(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data()));
+    const cv::Mat rgba = vision::RgbaView(page);
     std::vector<cv::Mat> chain(1);
     cv::cvtColor(rgba, chain[0], cv::COLOR_RGBA2RGB);
     while (chain.back().cols > 64) {

@@ -2,6 +2,7 @@
 
 #include "ar/vision/Features.h"
 #include "ar/vision/LineMap.h"
+#include "ar/vision/RgbaView.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -15,7 +16,7 @@ constexpr int kGrid = 6;
 
 cv::Mat ReferenceGray(const RgbaBuffer& page)
 {
-    const cv::Mat rgba(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data()));
+    const cv::Mat rgba = vision::RgbaView(page);
     const cv::Mat gray = vision::GrayFromRgba(rgba);
     const double scale = double(kReferenceLongSide) / std::max(page.width, page.height);
     cv::Mat resized;

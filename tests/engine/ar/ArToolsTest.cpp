@@ -1,5 +1,6 @@
 #include "ar/ColouringPage.h"
 #include "ar/SyntheticCamera.h"
+#include "ar/vision/RgbaView.h"
 
 #include "TempDir.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 void SavePng(const RgbaBuffer& image, const std::filesystem::path& path)
 {
-    const cv::Mat rgba(image.height, image.width, CV_8UC4, const_cast<std::uint8_t*>(image.pixels.data()));
+    const cv::Mat rgba = vision::RgbaView(image);
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
     ASSERT_TRUE(cv::imwrite(path.string(), bgr));

@@ -3,6 +3,7 @@
 #include "ar/RegionCapture.h"
 #include "ar/SyntheticCamera.h"
 #include "ar/TargetBuilder.h"
+#include "ar/vision/RgbaView.h"
 
 #include <gtest/gtest.h>
 
@@ -185,11 +186,9 @@ TEST_F(ImageTrackerTest, CaptureThroughTheTrackedOutlineReproducesThePage)
     capture.Update(frame, tracker.Results()[0].outline);
     const auto& page = coloured_[0];
     cv::Mat flat;
-    cv::resize(cv::Mat(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data())), flat,
-               cv::Size(512, 362), 0, 0, cv::INTER_AREA);
+    cv::resize(vision::RgbaView(page), flat, cv::Size(512, 362), 0, 0, cv::INTER_AREA);
     const auto& target = capture.Target();
-    EXPECT_GE(cv::PSNR(cv::Mat(target.height, target.width, CV_8UC4, const_cast<std::uint8_t*>(target.pixels.data())), flat),
-              25.0);
+    EXPECT_GE(cv::PSNR(vision::RgbaView(target), flat), 25.0);
 }
 
 TEST(TargetBuilder, RatesADetailedPageWellAndABlankPagePoorly)

@@ -1,4 +1,5 @@
 #include "ar/vision/PerspectiveWarp.h"
+#include "ar/vision/RgbaView.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,12 @@
 namespace pagelift::vision {
 namespace {
 
-cv::Mat View(const RgbaBuffer& image)
-{
-    return cv::Mat(image.height, image.width, CV_8UC4, const_cast<std::uint8_t*>(image.pixels.data()));
-}
-
 // Smooth noise: OpenCV places its samples to 1/32 pixel and ours to 1/256,
 // which only shows on hard edges.
 RgbaBuffer SmoothNoise(int width, int height)
 {
     RgbaBuffer image(width, height);
-    cv::Mat view = View(image);
+    cv::Mat view = RgbaView(image);
     cv::RNG(9).fill(view, cv::RNG::UNIFORM, 0, 256);
     cv::GaussianBlur(view, view, cv::Size(0, 0), 2.5);
     return image;
@@ -51,12 +47,12 @@ TEST(PerspectiveWarp, DrawsWhatOpenCvsWarpDraws)
     for (const Case& c : cases) {
         const cv::Matx33d map = TargetToSource(c.target, c.outline);
         cv::Mat expected;
-        cv::warpPerspective(View(camera), expected, map, c.target, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+        cv::warpPerspective(RgbaView(camera), expected, map, c.target, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                             cv::BORDER_REPLICATE);
         RgbaBuffer target(c.target.width, c.target.height);
         ASSERT_TRUE(WarpPerspective(camera, map, target)) << c.what;
         cv::Mat difference;
-        cv::absdiff(View(target), expected, difference);
+        cv::absdiff(RgbaView(target), expected, difference);
         double largest = 0;
         cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
         EXPECT_LE(largest, 2) << c.what;

@@ -1,6 +1,7 @@
 #include "ar/ColouringPage.h"
 #include "ar/RegionCapture.h"
 #include "ar/SyntheticCamera.h"
+#include "ar/vision/RgbaView.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -136,7 +137,7 @@ TEST(RegionCapture, BoundsSignalsComeOncePerChange)
 
 double Psnr(const RgbaBuffer& a, const cv::Mat& b)
 {
-    const cv::Mat ma(a.height, a.width, CV_8UC4, const_cast<std::uint8_t*>(a.pixels.data()));
+    const cv::Mat ma = vision::RgbaView(a);
     return cv::PSNR(ma, b);
 }
 
@@ -152,8 +153,7 @@ TEST(RegionCapture, CaptureOfATiltedPageReproducesTheFlatPage)
     capture.Update(frame, *camera.GroundTruth()[0]);
     EXPECT_FALSE(capture.IsOutOfBounds());
     cv::Mat flat;
-    cv::resize(cv::Mat(page.height, page.width, CV_8UC4, const_cast<std::uint8_t*>(page.pixels.data())), flat,
-               cv::Size(512, 362), 0, 0, cv::INTER_AREA);
+    cv::resize(vision::RgbaView(page), flat, cv::Size(512, 362), 0, 0, cv::INTER_AREA);
     EXPECT_GE(Psnr(capture.Target(), flat), 25.0);
 }
 
