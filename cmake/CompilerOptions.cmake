@@ -1,12 +1,17 @@
-# Warnings are errors everywhere; third-party headers come in as system headers
-# through their imported targets so they do not trip our flags.
+# Warnings are errors in our own builds (scripts/build and CI turn on
+# PAGELIFT_WERROR), never in a user's or packager's plain build. Third-party
+# headers come in as system headers through their imported targets so they do
+# not trip our flags.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
-add_compile_options(-Wall -Wextra -Werror)
+add_compile_options(-Wall -Wextra)
+if(PAGELIFT_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(PAGELIFT_SANITIZE)
   # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once

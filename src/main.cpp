@@ -1,18 +1,18 @@
 // pagelift: the app's entry point. Reads the command line, points the app at
 // its data folder and servers, opens the window (or an offscreen surface when
 // there is no display) and runs the frame loop from the first scene.
-#include "core/Application.h"
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/Log.h"
-#include "gfx/NullRenderer.h"
-#include "platform/GlesRenderer.h"
-#include "platform/Window.h"
-#include "scenes/SceneRegistry.h"
-#include "shell/DemoTour.h"
-#include "shell/DeploymentSettings.h"
-#include "shell/SceneNameEnum.h"
-#include "ui/Display.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/NullRenderer.h"
+#include "engine/platform/GlesRenderer.h"
+#include "engine/platform/Window.h"
+#include "src/scenes/SceneRegistry.h"
+#include "src/shell/DemoTour.h"
+#include "src/shell/DeploymentSettings.h"
+#include "src/shell/SceneNameEnum.h"
+#include "engine/ui/Display.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>

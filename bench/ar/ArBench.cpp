@@ -4,11 +4,11 @@
 //
 // Sections: 1 speed; 2 detection from cold by tilt; 3 frames without a page;
 // 4 frames until found; 5 tracking sweeps, by condition; 6 the plot.
-#include "Scenario.h"
+#include "bench/ar/Scenario.h"
 
-#include "ar/RegionCapture.h"
-#include "ar/vision/RgbaView.h"
-#include "PrecisionPlot.h"
+#include "engine/ar/RegionCapture.h"
+#include "engine/ar/vision/RgbaView.h"
+#include "bench/ar/PrecisionPlot.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "PrecisionPlot.h"
+#include "bench/ar/PrecisionPlot.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ar/ColouringPage.h"
-#include "ar/ImageTracker.h"
-#include "ar/SyntheticCamera.h"
-#include "ar/TargetBuilder.h"
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/TargetBuilder.h"
 
 #include <cmath>
 #include <optional>

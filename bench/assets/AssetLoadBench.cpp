@@ -5,7 +5,7 @@
 //   asset_bench [ARCHIVE.thmarc] [--runs N]
 // Without an archive it generates the sample themes into a temporary folder
 // and measures the first theme.
-#include "model/AssetBundle.h"
+#include "engine/model/AssetBundle.h"
 
 #include <algorithm>
 #include <chrono>

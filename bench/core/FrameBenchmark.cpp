@@ -1,9 +1,9 @@
 // The cost of one frame of the loop itself: 1,000 active objects, each with
 // one component whose Update does nothing. Goal: under 50 microseconds.
-#include "core/Clock.h"
-#include "core/Component.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 #include <benchmark/benchmark.h>
 

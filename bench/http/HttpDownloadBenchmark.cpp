@@ -4,10 +4,10 @@
 //
 //   bench_http_download [repetitions]
 
-#include "DevServer.h"
-#include "TempDir.h"
-#include "net/WebClient.h"
-#include "net/WebRequest.h"
+#include "tests/support/DevServer.h"
+#include "tests/support/TempDir.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebRequest.h"
 
 #include <algorithm>
 #include <chrono>

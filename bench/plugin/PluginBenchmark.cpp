@@ -1,6 +1,6 @@
-#include "plugin/CssHelper.h"
-#include "plugin/Vector3.h"
-#include "plugin/XmlExtention.h"
+#include "src/plugin/CssHelper.h"
+#include "src/plugin/Vector3.h"
+#include "src/plugin/XmlExtention.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // server in the same run. Prints events per second and the median latency of
 // sequential round trips, then the rate of a burst.
 
-#include "NodeProcess.h"
-#include "core/Log.h"
-#include "core/MainThreadQueue.h"
-#include "net/SocketIoClient.h"
+#include "tests/support/NodeProcess.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/net/SocketIoClient.h"
 
 #include <algorithm>
 #include <chrono>

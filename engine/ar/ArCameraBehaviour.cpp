@@ -1,6 +1,6 @@
-#include "ar/ArCameraBehaviour.h"
+#include "engine/ar/ArCameraBehaviour.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 namespace pagelift {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ar/CameraSource.h"
-#include "ar/ObjectTracker.h"
-#include "ar/RegionCapture.h"
-#include "core/Component.h"
-#include "core/Event.h"
+#include "engine/ar/CameraSource.h"
+#include "engine/ar/ObjectTracker.h"
+#include "engine/ar/RegionCapture.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ar/RgbaBuffer.h"
+#include "engine/ar/RgbaBuffer.h"
 
 namespace pagelift {
 

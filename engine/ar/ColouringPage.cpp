@@ -1,6 +1,6 @@
-#include "ar/ColouringPage.h"
+#include "engine/ar/ColouringPage.h"
 
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/vision/RgbaView.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "ar/Crc32.h"
+#include "engine/ar/Crc32.h"
 
 #include <array>
 

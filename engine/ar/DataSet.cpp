@@ -1,6 +1,6 @@
-#include "ar/DataSet.h"
+#include "engine/ar/DataSet.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
-#include "ar/DefaultTrackableEventHandler.h"
+#include "engine/ar/DefaultTrackableEventHandler.h"
 
-#include "ar/ImageTargetBehaviour.h"
-#include "core/GameObject.h"
-#include "core/Log.h"
+#include "engine/ar/ImageTargetBehaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace pagelift {
 

@@ -1,7 +1,7 @@
-#include "ar/ImageTargetBehaviour.h"
+#include "engine/ar/ImageTargetBehaviour.h"
 
-#include "ar/DefaultTrackableEventHandler.h"
-#include "core/GameObject.h"
+#include "engine/ar/DefaultTrackableEventHandler.h"
+#include "engine/core/GameObject.h"
 
 namespace pagelift {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ar/ImageTracker.h"
-#include "core/Component.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/core/Component.h"
 
 #include <cstdint>
 #include <string>

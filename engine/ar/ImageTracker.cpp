@@ -1,11 +1,11 @@
-#include "ar/ImageTracker.h"
+#include "engine/ar/ImageTracker.h"
 
-#include "ar/vision/Detector.h"
-#include "ar/vision/Geometry.h"
-#include "ar/vision/LineMap.h"
-#include "ar/vision/PageTracker.h"
-#include "ar/vision/RgbaView.h"
-#include "core/Log.h"
+#include "engine/ar/vision/Detector.h"
+#include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/LineMap.h"
+#include "engine/ar/vision/PageTracker.h"
+#include "engine/ar/vision/RgbaView.h"
+#include "engine/core/Log.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ar/RgbaBuffer.h"
-#include "ar/TargetDatabase.h"
+#include "engine/ar/RgbaBuffer.h"
+#include "engine/ar/TargetDatabase.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "ar/ObjectTracker.h"
+#include "engine/ar/ObjectTracker.h"
 
-#include "core/GameObject.h"
-#include "core/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ar/DataSet.h"
-#include "ar/ImageTargetBehaviour.h"
-#include "ar/ImageTracker.h"
-#include "core/Ref.h"
+#include "engine/ar/DataSet.h"
+#include "engine/ar/ImageTargetBehaviour.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/core/Ref.h"
 
 #include <memory>
 #include <string_view>

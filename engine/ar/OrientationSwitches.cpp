@@ -1,4 +1,4 @@
-#include "ar/OrientationSwitches.h"
+#include "engine/ar/OrientationSwitches.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
-#include "ar/RegionCapture.h"
+#include "engine/ar/RegionCapture.h"
 
-#include "ar/vision/PerspectiveWarp.h"
-#include "ar/vision/RgbaView.h"
-#include "core/Log.h"
+#include "engine/ar/vision/PerspectiveWarp.h"
+#include "engine/ar/vision/RgbaView.h"
+#include "engine/core/Log.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

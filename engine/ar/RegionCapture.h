@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ar/ImageTracker.h"
-#include "ar/OrientationSwitches.h"
-#include "ar/RgbaBuffer.h"
-#include "core/Event.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/ar/OrientationSwitches.h"
+#include "engine/ar/RgbaBuffer.h"
+#include "engine/core/Event.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "ar/SyntheticCamera.h"
+#include "engine/ar/SyntheticCamera.h"
 
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/vision/RgbaView.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ar/CameraSource.h"
-#include "ar/ImageTracker.h"
+#include "engine/ar/CameraSource.h"
+#include "engine/ar/ImageTracker.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "ar/TargetBuilder.h"
+#include "engine/ar/TargetBuilder.h"
 
-#include "ar/vision/Features.h"
-#include "ar/vision/LineMap.h"
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/vision/Features.h"
+#include "engine/ar/vision/LineMap.h"
+#include "engine/ar/vision/RgbaView.h"
 
 #include <opencv2/imgproc.hpp>
 

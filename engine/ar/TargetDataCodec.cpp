@@ -1,8 +1,8 @@
-#include "ar/TargetDataCodec.h"
+#include "engine/ar/TargetDataCodec.h"
 
-#include "ar/ByteReader.h"
-#include "ar/ByteWriter.h"
-#include "ar/Crc32.h"
+#include "engine/ar/ByteReader.h"
+#include "engine/ar/ByteWriter.h"
+#include "engine/ar/Crc32.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "ar/TargetDatabase.h"
+#include "engine/ar/TargetDatabase.h"
 
-#include "ar/TargetDataCodec.h"
+#include "engine/ar/TargetDataCodec.h"
 
 #include <pugixml.hpp>
 

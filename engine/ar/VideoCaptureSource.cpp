@@ -1,6 +1,6 @@
-#include "ar/VideoCaptureSource.h"
+#include "engine/ar/VideoCaptureSource.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

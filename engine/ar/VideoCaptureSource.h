@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ar/CameraSource.h"
+#include "engine/ar/CameraSource.h"
 
 #include <filesystem>
 #include <memory>

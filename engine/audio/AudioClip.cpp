@@ -1,6 +1,6 @@
-#include "audio/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>

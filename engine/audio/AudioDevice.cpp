@@ -1,7 +1,7 @@
-#include "audio/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 
-#include "audio/NullAudioDevice.h"
-#include "core/Clock.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Clock.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 #include <memory>
 #include <string>

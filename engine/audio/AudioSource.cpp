@@ -1,7 +1,7 @@
-#include "audio/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
-#include "core/GameObject.h"
-#include "core/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/AudioClip.h"
-#include "audio/AudioDevice.h"
-#include "core/Component.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Component.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
-#include "audio/MixerAudioDevice.h"
+#include "engine/audio/MixerAudioDevice.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "audio/NullAudioDevice.h"
+#include "engine/audio/NullAudioDevice.h"
 
-#include "core/Clock.h"
+#include "engine/core/Clock.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "engine/core/Application.h"
 
-#include "Engine.h"
-#include "Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include <cstdlib>
 #include <ifaddrs.h>

@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "engine/core/Clock.h"
 
 #include <chrono>
 

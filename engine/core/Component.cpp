@@ -1,8 +1,8 @@
-#include "Component.h"
+#include "engine/core/Component.h"
 
-#include "Engine.h"
-#include "GameObject.h"
-#include "Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace pagelift {
 

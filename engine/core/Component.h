@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Object.h"
-#include "Routine.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace pagelift {
 

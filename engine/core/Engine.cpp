@@ -1,8 +1,8 @@
-#include "Engine.h"
+#include "engine/core/Engine.h"
 
-#include "Component.h"
-#include "GameObject.h"
-#include "Log.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cassert>

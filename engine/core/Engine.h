@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-#include "MainThreadQueue.h"
-#include "RoutineScheduler.h"
-#include "Scene.h"
-#include "SceneLoad.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneLoad.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
-#include "GameObject.h"
+#include "engine/core/GameObject.h"
 
-#include "Engine.h"
-#include "Log.h"
-#include "Scene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Object.h"
-#include "Transform.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 
 #include <memory>
 #include <string>

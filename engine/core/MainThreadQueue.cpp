@@ -1,6 +1,6 @@
-#include "MainThreadQueue.h"
+#include "engine/core/MainThreadQueue.h"
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 #include <exception>
 

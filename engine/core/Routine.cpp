@@ -1,7 +1,7 @@
-#include "Routine.h"
+#include "engine/core/Routine.h"
 
-#include "RoutineScheduler.h"
-#include "RoutineState.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/RoutineState.h"
 
 #include <cassert>
 

@@ -1,9 +1,9 @@
-#include "RoutineScheduler.h"
+#include "engine/core/RoutineScheduler.h"
 
-#include "Component.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "RoutineState.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineState.h"
 
 #include <algorithm>
 

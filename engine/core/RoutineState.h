@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Routine.h"
+#include "engine/core/Routine.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
-#include "Scene.h"
+#include "engine/core/Scene.h"
 
-#include "GameObject.h"
+#include "engine/core/GameObject.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Transform.h"
+#include "engine/core/Transform.h"
 
-#include "GameObject.h"
+#include "engine/core/GameObject.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>

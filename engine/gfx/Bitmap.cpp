@@ -1,4 +1,4 @@
-#include "gfx/Bitmap.h"
+#include "engine/gfx/Bitmap.h"
 
 #include <algorithm>
 #include <cassert>

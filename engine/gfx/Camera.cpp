@@ -1,9 +1,9 @@
-#include "gfx/Camera.h"
+#include "engine/gfx/Camera.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/CameraPass.h"
-#include "gfx/MeshRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/CameraPass.h"
+#include "engine/gfx/MeshRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

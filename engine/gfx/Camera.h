@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "gfx/RenderTarget.h"
-#include "gfx/Texture.h"
+#include "engine/core/Component.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/gfx/Texture.h"
 
 #include <glm/glm.hpp>
 

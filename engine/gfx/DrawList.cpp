@@ -1,4 +1,4 @@
-#include "gfx/DrawList.h"
+#include "engine/gfx/DrawList.h"
 
 #include <algorithm>
 #include <cassert>

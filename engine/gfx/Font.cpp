@@ -1,6 +1,6 @@
-#include "gfx/Font.h"
+#include "engine/gfx/Font.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Texture.h"
+#include "engine/gfx/Texture.h"
 
 #include <glm/glm.hpp>
 

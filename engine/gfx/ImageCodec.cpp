@@ -1,6 +1,6 @@
-#include "gfx/ImageCodec.h"
+#include "engine/gfx/ImageCodec.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <fstream>
 #include <iterator>

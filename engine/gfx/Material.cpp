@@ -1,4 +1,4 @@
-#include "gfx/Material.h"
+#include "engine/gfx/Material.h"
 
 namespace pagelift {
 

@@ -1,4 +1,4 @@
-#include "gfx/Mesh.h"
+#include "engine/gfx/Mesh.h"
 
 namespace pagelift {
 

@@ -1,4 +1,4 @@
-#include "gfx/MeshRenderer.h"
+#include "engine/gfx/MeshRenderer.h"
 
 namespace pagelift {
 

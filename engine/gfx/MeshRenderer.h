@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "gfx/Material.h"
-#include "gfx/Mesh.h"
+#include "engine/core/Component.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
 
 #include <glm/glm.hpp>
 

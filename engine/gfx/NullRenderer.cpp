@@ -1,8 +1,8 @@
-#include "gfx/NullRenderer.h"
+#include "engine/gfx/NullRenderer.h"
 
-#include "gfx/CameraPass.h"
-#include "gfx/DrawList.h"
-#include "gfx/RenderTarget.h"
+#include "engine/gfx/CameraPass.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/gfx/RenderTarget.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Renderer.h"
+#include "engine/gfx/Renderer.h"
 
 #include <glm/glm.hpp>
 

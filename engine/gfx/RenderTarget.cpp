@@ -1,4 +1,4 @@
-#include "gfx/RenderTarget.h"
+#include "engine/gfx/RenderTarget.h"
 
 namespace pagelift {
 

@@ -1,4 +1,4 @@
-#include "gfx/Sprite.h"
+#include "engine/gfx/Sprite.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
-#include "gfx/TextLayout.h"
+#include "engine/gfx/TextLayout.h"
 
-#include "gfx/Utf8.h"
+#include "engine/gfx/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

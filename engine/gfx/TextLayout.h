@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Font.h"
+#include "engine/gfx/Font.h"
 
 #include <glm/glm.hpp>
 

@@ -1,4 +1,4 @@
-#include "gfx/Texture.h"
+#include "engine/gfx/Texture.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "gfx/Utf8.h"
+#include "engine/gfx/Utf8.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
-#include "io/AssetArchive.h"
+#include "engine/io/AssetArchive.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <zip.h>
 

@@ -1,7 +1,7 @@
-#include "io/AssetArchiveWriter.h"
+#include "engine/io/AssetArchiveWriter.h"
 
-#include "core/Log.h"
-#include "io/AssetArchive.h"
+#include "engine/core/Log.h"
+#include "engine/io/AssetArchive.h"
 
 #include <zip.h>
 

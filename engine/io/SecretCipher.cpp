@@ -1,4 +1,4 @@
-#include "io/SecretCipher.h"
+#include "engine/io/SecretCipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

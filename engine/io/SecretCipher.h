@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/SecretKeySource.h"
+#include "engine/io/SecretKeySource.h"
 
 #include <optional>
 #include <span>

@@ -1,7 +1,7 @@
-#include "io/SecretKeySource.h"
+#include "engine/io/SecretKeySource.h"
 
-#include "core/Log.h"
-#include "io/SettingsFiles.h"
+#include "engine/core/Log.h"
+#include "engine/io/SettingsFiles.h"
 
 #include <openssl/rand.h>
 

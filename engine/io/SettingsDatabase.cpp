@@ -1,7 +1,7 @@
-#include "io/SettingsDatabase.h"
+#include "engine/io/SettingsDatabase.h"
 
-#include "core/Log.h"
-#include "io/SettingsFiles.h"
+#include "engine/core/Log.h"
+#include "engine/io/SettingsFiles.h"
 
 #include <sqlite3.h>
 

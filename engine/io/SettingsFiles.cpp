@@ -1,6 +1,6 @@
-#include "io/SettingsFiles.h"
+#include "engine/io/SettingsFiles.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "io/SettingsStore.h"
+#include "engine/io/SettingsStore.h"
 
-#include "core/Application.h"
-#include "core/Log.h"
-#include "io/SecretCipher.h"
-#include "io/SettingsDatabase.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/io/SecretCipher.h"
+#include "engine/io/SettingsDatabase.h"
 
 namespace pagelift {
 

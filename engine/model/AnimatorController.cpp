@@ -1,6 +1,6 @@
-#include "model/AnimatorController.h"
+#include "engine/model/AnimatorController.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 

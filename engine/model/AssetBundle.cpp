@@ -1,8 +1,8 @@
-#include "model/AssetBundle.h"
+#include "engine/model/AssetBundle.h"
 
-#include "core/Log.h"
-#include "gfx/ImageCodec.h"
-#include "model/GltfImporter.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/model/GltfImporter.h"
 
 namespace pagelift {
 

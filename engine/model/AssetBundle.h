@@ -1,11 +1,11 @@
 #pragma once
 
-#include "audio/AudioClip.h"
-#include "gfx/Sprite.h"
-#include "gfx/Texture.h"
-#include "io/AssetArchive.h"
-#include "model/AnimatorController.h"
-#include "model/ModelTemplate.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
+#include "engine/io/AssetArchive.h"
+#include "engine/model/AnimatorController.h"
+#include "engine/model/ModelTemplate.h"
 
 #include <filesystem>
 #include <future>

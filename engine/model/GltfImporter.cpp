@@ -1,9 +1,9 @@
 // Sections: tinygltf set-up (no file access, raw pictures); accessor reads
 // with bounds checks; nodes; meshes; materials and pictures; skins;
 // animations; the import itself.
-#include "model/GltfImporter.h"
+#include "engine/model/GltfImporter.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <tiny_gltf.h>
 

@@ -1,4 +1,4 @@
-#include "model/GltfWriter.h"
+#include "engine/model/GltfWriter.h"
 
 #include <tiny_gltf.h>
 

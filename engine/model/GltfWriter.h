@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ModelData.h"
+#include "engine/model/ModelData.h"
 
 #include <cstdint>
 #include <vector>

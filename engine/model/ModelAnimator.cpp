@@ -1,9 +1,9 @@
-#include "model/ModelAnimator.h"
+#include "engine/model/ModelAnimator.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "core/Log.h"
-#include "gfx/MeshRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/MeshRenderer.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
-#include "model/AnimatorController.h"
-#include "model/ModelData.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/model/AnimatorController.h"
+#include "engine/model/ModelData.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "model/ModelData.h"
+#include "engine/model/ModelData.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

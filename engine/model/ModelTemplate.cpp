@@ -1,10 +1,10 @@
-#include "model/ModelTemplate.h"
+#include "engine/model/ModelTemplate.h"
 
-#include "core/GameObject.h"
-#include "core/Log.h"
-#include "gfx/ImageCodec.h"
-#include "gfx/MeshRenderer.h"
-#include "model/ModelAnimator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/model/ModelAnimator.h"
 
 namespace pagelift {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gfx/Material.h"
-#include "gfx/Mesh.h"
-#include "model/AnimatorController.h"
-#include "model/ModelData.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/model/AnimatorController.h"
+#include "engine/model/ModelData.h"
 
 #include <glm/glm.hpp>
 

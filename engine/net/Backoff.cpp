@@ -1,4 +1,4 @@
-#include "net/Backoff.h"
+#include "engine/net/Backoff.h"
 
 #include <algorithm>
 #include <cmath>

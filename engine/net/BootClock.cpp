@@ -1,4 +1,4 @@
-#include "net/BootClock.h"
+#include "engine/net/BootClock.h"
 
 #include <time.h>
 

@@ -1,7 +1,7 @@
-#include "net/EngineIoSession.h"
+#include "engine/net/EngineIoSession.h"
 
-#include "core/Log.h"
-#include "net/BootClock.h"
+#include "engine/core/Log.h"
+#include "engine/net/BootClock.h"
 
 #include <boost/asio/ssl/context.hpp>
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "net/EngineIoTransport.h"
-#include "net/SocketIoOptions.h"
+#include "engine/net/EngineIoTransport.h"
+#include "engine/net/SocketIoOptions.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>

@@ -1,4 +1,4 @@
-#include "net/EngineIoTransport.h"
+#include "engine/net/EngineIoTransport.h"
 
 #include <nlohmann/json.hpp>
 

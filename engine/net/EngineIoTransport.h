@@ -1,8 +1,8 @@
 #pragma once
 
-#include "net/SocketIoError.h"
-#include "net/SocketIoUrl.h"
-#include "net/socketio-codec/EngineIoCodec.h"
+#include "engine/net/SocketIoError.h"
+#include "engine/net/SocketIoUrl.h"
+#include "engine/net/socketio-codec/EngineIoCodec.h"
 
 #include <cstddef>
 #include <functional>

@@ -4,8 +4,8 @@
 // through the libcurl facility, so that both transports share one thread and
 // one set of timers.
 
-#include "net/EngineIoTransport.h"
-#include "net/SocketIoStreams.h"
+#include "engine/net/EngineIoTransport.h"
+#include "engine/net/SocketIoStreams.h"
 
 #include <boost/beast/http.hpp>
 

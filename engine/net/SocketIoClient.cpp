@@ -1,9 +1,9 @@
-#include "net/SocketIoClient.h"
+#include "engine/net/SocketIoClient.h"
 
-#include "core/Log.h"
-#include "core/MainThreadQueue.h"
-#include "net/SocketIoConnection.h"
-#include "net/SocketIoSink.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/net/SocketIoConnection.h"
+#include "engine/net/SocketIoSink.h"
 
 #include <future>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "net/SocketIoError.h"
-#include "net/SocketIoOptions.h"
-#include "net/SocketIoValue.h"
+#include "engine/net/SocketIoError.h"
+#include "engine/net/SocketIoOptions.h"
+#include "engine/net/SocketIoValue.h"
 
 #include <functional>
 #include <future>

@@ -1,7 +1,7 @@
-#include "net/SocketIoConnection.h"
+#include "engine/net/SocketIoConnection.h"
 
-#include "core/Log.h"
-#include "net/SocketIoJson.h"
+#include "engine/core/Log.h"
+#include "engine/net/SocketIoJson.h"
 
 #include <boost/asio/post.hpp>
 

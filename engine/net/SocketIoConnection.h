@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "net/Backoff.h"
-#include "net/EngineIoSession.h"
-#include "net/SocketIoSink.h"
-#include "net/socketio-codec/SocketIoCodec.h"
+#include "engine/net/Backoff.h"
+#include "engine/net/EngineIoSession.h"
+#include "engine/net/SocketIoSink.h"
+#include "engine/net/socketio-codec/SocketIoCodec.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ssl/context.hpp>

@@ -1,4 +1,4 @@
-#include "net/SocketIoError.h"
+#include "engine/net/SocketIoError.h"
 
 namespace pagelift {
 

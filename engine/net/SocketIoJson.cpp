@@ -1,4 +1,4 @@
-#include "net/SocketIoJson.h"
+#include "engine/net/SocketIoJson.h"
 
 namespace pagelift::SocketIoJson {
 

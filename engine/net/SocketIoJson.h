@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/SocketIoValue.h"
+#include "engine/net/SocketIoValue.h"
 
 #include <nlohmann/json.hpp>
 

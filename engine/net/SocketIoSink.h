@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/SocketIoError.h"
-#include "net/SocketIoValue.h"
+#include "engine/net/SocketIoError.h"
+#include "engine/net/SocketIoValue.h"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 
 #include <utility>
 
-#include "net/SocketIoUrl.h"
+#include "engine/net/SocketIoUrl.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>

@@ -1,4 +1,4 @@
-#include "net/SocketIoUrl.h"
+#include "engine/net/SocketIoUrl.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
-#include "net/SocketIoValue.h"
+#include "engine/net/SocketIoValue.h"
 
-#include "net/SocketIoJson.h"
-#include "net/socketio-codec/Base64.h"
-#include "net/socketio-codec/SocketIoCodec.h"
+#include "engine/net/SocketIoJson.h"
+#include "engine/net/socketio-codec/Base64.h"
+#include "engine/net/socketio-codec/SocketIoCodec.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
-#include "net/WebClient.h"
+#include "engine/net/WebClient.h"
 
-#include "core/Log.h"
-#include "net/WebRequestShared.h"
-#include "net/WebTransfer.h"
+#include "engine/core/Log.h"
+#include "engine/net/WebRequestShared.h"
+#include "engine/net/WebTransfer.h"
 
 #include <curl/curl.h>
 

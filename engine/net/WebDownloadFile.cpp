@@ -1,4 +1,4 @@
-#include "net/WebDownloadFile.h"
+#include "engine/net/WebDownloadFile.h"
 
 #include <atomic>
 #include <cerrno>

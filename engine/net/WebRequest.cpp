@@ -1,8 +1,8 @@
-#include "net/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
-#include "core/Log.h"
-#include "net/WebClient.h"
-#include "net/WebRequestShared.h"
+#include "engine/core/Log.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebRequestShared.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,8 +1,8 @@
 // The WebSocket transport: one Engine.IO packet per frame, text or binary.
 // Written once as a template over the layer under the WebSocket (TCP or TLS).
 
-#include "net/EngineIoTransport.h"
-#include "net/SocketIoStreams.h"
+#include "engine/net/EngineIoTransport.h"
+#include "engine/net/SocketIoStreams.h"
 
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>

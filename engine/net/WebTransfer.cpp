@@ -1,4 +1,4 @@
-#include "net/WebTransfer.h"
+#include "engine/net/WebTransfer.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/WebDownloadFile.h"
-#include "net/WebRequestShared.h"
+#include "engine/net/WebDownloadFile.h"
+#include "engine/net/WebRequestShared.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "platform/GlResources.h"
+#include "engine/platform/GlResources.h"
 
-#include "core/Log.h"
-#include "gfx/Mesh.h"
-#include "gfx/Texture.h"
-#include "platform/GlShaders.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/Texture.h"
+#include "engine/platform/GlShaders.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "platform/GlesRenderer.h"
+#include "engine/platform/GlesRenderer.h"
 
-#include "core/Log.h"
-#include "gfx/CameraPass.h"
-#include "gfx/DrawList.h"
-#include "gfx/Material.h"
-#include "gfx/Mesh.h"
-#include "gfx/RenderTarget.h"
-#include "platform/GlResources.h"
-#include "platform/GlShaders.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/CameraPass.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/platform/GlResources.h"
+#include "engine/platform/GlShaders.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

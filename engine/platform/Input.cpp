@@ -1,4 +1,4 @@
-#include "platform/Input.h"
+#include "engine/platform/Input.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "platform/Window.h"
+#include "engine/platform/Window.h"
 
-#include "core/Log.h"
-#include "platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Input.h"
 
 #include <SDL.h>
 

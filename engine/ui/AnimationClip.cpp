@@ -1,4 +1,4 @@
-#include "ui/AnimationClip.h"
+#include "engine/ui/AnimationClip.h"
 
 namespace pagelift {
 

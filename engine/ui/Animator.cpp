@@ -1,10 +1,10 @@
-#include "ui/Animator.h"
+#include "engine/ui/Animator.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "core/Log.h"
-#include "ui/CanvasGroup.h"
-#include "ui/RectTransform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Event.h"
-#include "ui/AnimationClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/ui/AnimationClip.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/Button.h"
+#include "engine/ui/Button.h"
 
 namespace pagelift {
 

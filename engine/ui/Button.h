@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Event.h"
-#include "ui/PointerHandlers.h"
-#include "ui/Selectable.h"
+#include "engine/core/Event.h"
+#include "engine/ui/PointerHandlers.h"
+#include "engine/ui/Selectable.h"
 
 namespace pagelift {
 

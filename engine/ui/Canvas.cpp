@@ -1,12 +1,12 @@
-#include "ui/Canvas.h"
+#include "engine/ui/Canvas.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/DrawList.h"
-#include "ui/CanvasGroup.h"
-#include "ui/Graphic.h"
-#include "ui/LayoutGroup.h"
-#include "ui/RectMask.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask.h"
 
 #include <algorithm>
 #include <cmath>

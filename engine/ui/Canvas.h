@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Component.h"
-#include "ui/RectTransform.h"
+#include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
 
 #include <glm/glm.hpp>
 

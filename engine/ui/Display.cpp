@@ -1,16 +1,16 @@
-#include "ui/Display.h"
+#include "engine/ui/Display.h"
 
-#include "core/Engine.h"
-#include "core/Log.h"
-#include "gfx/Camera.h"
-#include "gfx/CameraPass.h"
-#include "gfx/DrawList.h"
-#include "gfx/ImageCodec.h"
-#include "gfx/Renderer.h"
-#include "platform/Input.h"
-#include "platform/Window.h"
-#include "ui/Canvas.h"
-#include "ui/ImGuiOverlay.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/CameraPass.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ImGuiOverlay.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "ui/EventSystem.h"
+#include "engine/ui/EventSystem.h"
 
-#include "core/GameObject.h"
-#include "platform/Input.h"
-#include "ui/Canvas.h"
-#include "ui/Display.h"
-#include "ui/ImGuiOverlay.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/ImGuiOverlay.h"
 
 namespace pagelift {
 

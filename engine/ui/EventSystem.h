@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
-#include "ui/PointerHandlers.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/PointerHandlers.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
-#include "ui/Graphic.h"
+#include "engine/ui/Graphic.h"
 
-#include "core/GameObject.h"
-#include "ui/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace pagelift {
 

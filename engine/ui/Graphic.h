@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Component.h"
-#include "ui/Painter.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Painter.h"
 
 #include <glm/glm.hpp>
 

@@ -1,9 +1,9 @@
-#include "ui/ImGuiOverlay.h"
+#include "engine/ui/ImGuiOverlay.h"
 
-#include "core/Log.h"
-#include "gfx/DrawList.h"
-#include "gfx/Font.h"
-#include "platform/Input.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/gfx/Font.h"
+#include "engine/platform/Input.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -1,4 +1,4 @@
-#include "ui/Image.h"
+#include "engine/ui/Image.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gfx/Sprite.h"
-#include "ui/Graphic.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/ui/Graphic.h"
 
 namespace pagelift {
 

@@ -1,12 +1,12 @@
-#include "ui/InputField.h"
+#include "engine/ui/InputField.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/Utf8.h"
-#include "ui/Canvas.h"
-#include "ui/EventSystem.h"
-#include "ui/Image.h"
-#include "ui/Text.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Utf8.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include <cmath>
 

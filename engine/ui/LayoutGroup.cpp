@@ -1,6 +1,6 @@
-#include "ui/LayoutGroup.h"
+#include "engine/ui/LayoutGroup.h"
 
-#include "core/GameObject.h"
+#include "engine/core/GameObject.h"
 
 #include <algorithm>
 #include <cmath>

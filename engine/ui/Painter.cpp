@@ -1,6 +1,6 @@
-#include "ui/Painter.h"
+#include "engine/ui/Painter.h"
 
-#include "gfx/Font.h"
+#include "engine/gfx/Font.h"
 
 namespace pagelift {
 

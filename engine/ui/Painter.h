@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gfx/DrawList.h"
-#include "ui/RectTransform.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/ui/RectTransform.h"
 
 #include <glm/glm.hpp>
 

@@ -1,6 +1,6 @@
-#include "ui/RectTransform.h"
+#include "engine/ui/RectTransform.h"
 
-#include "core/GameObject.h"
+#include "engine/core/GameObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,7 +1,7 @@
-#include "ui/ScrollRect.h"
+#include "engine/ui/ScrollRect.h"
 
-#include "core/GameObject.h"
-#include "ui/Canvas.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 
 namespace pagelift {
 

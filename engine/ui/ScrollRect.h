@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Event.h"
-#include "core/Ref.h"
-#include "ui/PointerHandlers.h"
-#include "ui/RectTransform.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/PointerHandlers.h"
+#include "engine/ui/RectTransform.h"
 
 namespace pagelift {
 

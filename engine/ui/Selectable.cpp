@@ -1,8 +1,8 @@
-#include "ui/Selectable.h"
+#include "engine/ui/Selectable.h"
 
-#include "core/GameObject.h"
-#include "ui/CanvasGroup.h"
-#include "ui/Graphic.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
-#include "ui/Slider.h"
+#include "engine/ui/Slider.h"
 
-#include "core/GameObject.h"
-#include "ui/Canvas.h"
-#include "ui/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 #include <cmath>
 

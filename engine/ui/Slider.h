@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Event.h"
-#include "core/Ref.h"
-#include "ui/PointerHandlers.h"
-#include "ui/Selectable.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/PointerHandlers.h"
+#include "engine/ui/Selectable.h"
 
 namespace pagelift {
 

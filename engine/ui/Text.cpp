@@ -1,4 +1,4 @@
-#include "ui/Text.h"
+#include "engine/ui/Text.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gfx/Font.h"
-#include "gfx/TextLayout.h"
-#include "ui/Graphic.h"
+#include "engine/gfx/Font.h"
+#include "engine/gfx/TextLayout.h"
+#include "engine/ui/Graphic.h"
 
 #include <string>
 

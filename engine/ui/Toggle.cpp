@@ -1,6 +1,6 @@
-#include "ui/Toggle.h"
+#include "engine/ui/Toggle.h"
 
-#include "ui/Graphic.h"
+#include "engine/ui/Graphic.h"
 
 namespace pagelift {
 

@@ -1,13 +1,13 @@
-#include "ui/UiDriver.h"
+#include "engine/ui/UiDriver.h"
 
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "core/Log.h"
-#include "platform/Input.h"
-#include "ui/Canvas.h"
-#include "ui/Display.h"
-#include "ui/EventSystem.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/EventSystem.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Key.h"
+#include "engine/platform/Key.h"
 
 #include <glm/glm.hpp>
 

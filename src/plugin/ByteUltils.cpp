@@ -1,4 +1,4 @@
-#include "plugin/ByteUltils.h"
+#include "src/plugin/ByteUltils.h"
 
 namespace pagelift::plugin {
 

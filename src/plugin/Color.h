@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Vector4.h"
+#include "src/plugin/Vector4.h"
 
 namespace pagelift::plugin::data {
 

@@ -1,6 +1,6 @@
-#include "plugin/CssHelper.h"
+#include "src/plugin/CssHelper.h"
 
-#include "shell/DebugUtils.h"
+#include "src/shell/DebugUtils.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/FontIcons.h"
+#include "src/plugin/FontIcons.h"
 
 #include <filesystem>
 #include <optional>

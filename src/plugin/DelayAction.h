@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Routine.h"
+#include "engine/core/Routine.h"
 
 #include <concepts>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "plugin/FontIcons.h"
+#include "src/plugin/FontIcons.h"
 
-#include "plugin/CssHelper.h"
+#include "src/plugin/CssHelper.h"
 
 #include <algorithm>
 

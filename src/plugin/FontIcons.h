@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Icon.h"
+#include "src/plugin/Icon.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "plugin/EnumNames.h"
-#include "plugin/Record.h"
-#include "plugin/RecordBytes.h"
-#include "plugin/RecordCodec.h"
+#include "src/plugin/EnumNames.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/RecordBytes.h"
+#include "src/plugin/RecordCodec.h"
 
 #include <cstdint>
 #include <optional>

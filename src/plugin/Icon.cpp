@@ -1,6 +1,6 @@
-#include "plugin/Icon.h"
+#include "src/plugin/Icon.h"
 
-#include "plugin/Utf8Text.h"
+#include "src/plugin/Utf8Text.h"
 
 #include <charconv>
 

@@ -1,10 +1,10 @@
-#include "plugin/LogController.h"
+#include "src/plugin/LogController.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "net/WebRequest.h"
-#include "shell/ConfigScript.h"
-#include "shell/DebugUtils.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/net/WebRequest.h"
+#include "src/shell/ConfigScript.h"
+#include "src/shell/DebugUtils.h"
 
 namespace pagelift::tools {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "server/HttpCallbackHandler.h"
-#include "server/HttpRequest.h"
+#include "engine/core/Component.h"
+#include "src/server/HttpCallbackHandler.h"
+#include "src/server/HttpRequest.h"
 
 #include <deque>
 #include <string>

@@ -1,7 +1,7 @@
-#include "plugin/PrefsSerializer.h"
+#include "src/plugin/PrefsSerializer.h"
 
-#include "shell/DebugUtils.h"
-#include "io/SettingsStore.h"
+#include "src/shell/DebugUtils.h"
+#include "engine/io/SettingsStore.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/FunctionExtention.h"
-#include "plugin/Record.h"
+#include "src/plugin/FunctionExtention.h"
+#include "src/plugin/Record.h"
 
 #include <cstdint>
 #include <optional>

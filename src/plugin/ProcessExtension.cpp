@@ -1,6 +1,6 @@
-#include "plugin/ProcessExtension.h"
+#include "src/plugin/ProcessExtension.h"
 
-#include "shell/DebugUtils.h"
+#include "src/shell/DebugUtils.h"
 
 namespace pagelift::plugin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/RunningProcess.h"
+#include "src/plugin/RunningProcess.h"
 
 #include <filesystem>
 #include <memory>

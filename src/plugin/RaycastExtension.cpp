@@ -1,11 +1,11 @@
-#include "plugin/RaycastExtension.h"
+#include "src/plugin/RaycastExtension.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "core/Transform.h"
-#include "gfx/Camera.h"
-#include "gfx/MeshRenderer.h"
-#include "shell/DebugUtils.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "src/shell/DebugUtils.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "plugin/RecordBytes.h"
+#include "src/plugin/RecordBytes.h"
 
 #include <algorithm>
 

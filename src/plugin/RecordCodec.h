@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugin/Record.h"
-#include "plugin/RecordNode.h"
-#include "plugin/RecordText.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/RecordNode.h"
+#include "src/plugin/RecordText.h"
 
 #include <limits>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "plugin/RecordJson.h"
+#include "src/plugin/RecordJson.h"
 
-#include "plugin/RecordText.h"
+#include "src/plugin/RecordText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/Expected.h"
-#include "plugin/RecordNode.h"
+#include "src/plugin/Expected.h"
+#include "src/plugin/RecordNode.h"
 
 #include <string>
 #include <string_view>

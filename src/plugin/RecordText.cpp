@@ -1,4 +1,4 @@
-#include "plugin/RecordText.h"
+#include "src/plugin/RecordText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "plugin/RunningProcess.h"
+#include "src/plugin/RunningProcess.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
 
 #include <concepts>
 #include <string>

@@ -1,6 +1,6 @@
-#include "plugin/StringExtensions.h"
+#include "src/plugin/StringExtensions.h"
 
-#include "plugin/Utf8Text.h"
+#include "src/plugin/Utf8Text.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/EnumNames.h"
-#include "plugin/Expected.h"
+#include "src/plugin/EnumNames.h"
+#include "src/plugin/Expected.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,9 +1,9 @@
-#include "plugin/Symbol.h"
+#include "src/plugin/Symbol.h"
 
-#include "plugin/CssHelper.h"
+#include "src/plugin/CssHelper.h"
 
-#include "core/GameObject.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 
 namespace pagelift::tools {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugin/FontIcons.h"
+#include "src/plugin/FontIcons.h"
 
-#include "core/Component.h"
+#include "engine/core/Component.h"
 
 #include <filesystem>
 #include <optional>

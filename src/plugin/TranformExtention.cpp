@@ -1,7 +1,7 @@
-#include "plugin/TranformExtention.h"
+#include "src/plugin/TranformExtention.h"
 
-#include "core/GameObject.h"
-#include "core/Transform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace pagelift::plugin {
 

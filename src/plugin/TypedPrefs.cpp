@@ -1,7 +1,7 @@
-#include "plugin/TypedPrefs.h"
+#include "src/plugin/TypedPrefs.h"
 
-#include "shell/DebugUtils.h"
-#include "io/SettingsStore.h"
+#include "src/shell/DebugUtils.h"
+#include "engine/io/SettingsStore.h"
 
 #include <nlohmann/json.hpp>
 

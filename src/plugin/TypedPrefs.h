@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugin/Record.h"
-#include "plugin/RecordCodec.h"
-#include "plugin/RecordJson.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/RecordCodec.h"
+#include "src/plugin/RecordJson.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "plugin/Utf8Text.h"
+#include "src/plugin/Utf8Text.h"
 
 namespace pagelift::plugin::utf8text {
 

@@ -1,4 +1,4 @@
-#include "plugin/Utils.h"
+#include "src/plugin/Utils.h"
 
 #if defined(__ANDROID__)
 #include <sys/system_properties.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/Record.h"
-#include "plugin/RecordText.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/RecordText.h"
 
 #include <glm/vec2.hpp>
 

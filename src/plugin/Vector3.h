@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Vector2.h"
+#include "src/plugin/Vector2.h"
 
 #include <glm/vec3.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Vector3.h"
+#include "src/plugin/Vector3.h"
 
 #include <glm/vec4.hpp>
 

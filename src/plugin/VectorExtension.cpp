@@ -1,4 +1,4 @@
-#include "plugin/VectorExtension.h"
+#include "src/plugin/VectorExtension.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/Color.h"
-#include "plugin/Vector4.h"
+#include "src/plugin/Color.h"
+#include "src/plugin/Vector4.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -1,6 +1,6 @@
-#include "plugin/XmlCipher.h"
+#include "src/plugin/XmlCipher.h"
 
-#include "plugin/StringExtensions.h"
+#include "src/plugin/StringExtensions.h"
 
 #include <openssl/evp.h>
 

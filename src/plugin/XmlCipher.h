@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Expected.h"
+#include "src/plugin/Expected.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "plugin/XmlExtention.h"
+#include "src/plugin/XmlExtention.h"
 
-#include "shell/DebugUtils.h"
+#include "src/shell/DebugUtils.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "plugin/Record.h"
-#include "plugin/RecordCodec.h"
-#include "plugin/Status.h"
-#include "plugin/XmlCipher.h"
-#include "plugin/XmlRecordDocument.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/RecordCodec.h"
+#include "src/plugin/Status.h"
+#include "src/plugin/XmlCipher.h"
+#include "src/plugin/XmlRecordDocument.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "plugin/XmlRecordDocument.h"
+#include "src/plugin/XmlRecordDocument.h"
 
 #include <pugixml.hpp>
 

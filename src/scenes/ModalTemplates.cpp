@@ -1,16 +1,16 @@
-#include "scenes/ModalTemplates.h"
+#include "src/scenes/ModalTemplates.h"
 
-#include "core/GameObject.h"
-#include "scenes/Pictures.h"
-#include "ui/Animator.h"
-#include "ui/Button.h"
-#include "ui/GenericModal.h"
-#include "ui/Image.h"
-#include "ui/LayoutGroup.h"
-#include "ui/LoadingModal.h"
-#include "ui/RectTransform.h"
-#include "ui/Text.h"
-#include "ui/UiFactory.h"
+#include "engine/core/GameObject.h"
+#include "src/scenes/Pictures.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "src/ui/GenericModal.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "src/ui/LoadingModal.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
 
 namespace pagelift {
 

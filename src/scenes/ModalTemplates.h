@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ModalDatabase.h"
+#include "src/ui/ModalDatabase.h"
 
 namespace pagelift {
 

@@ -1,7 +1,7 @@
-#include "scenes/Pictures.h"
+#include "src/scenes/Pictures.h"
 
-#include "gfx/Bitmap.h"
-#include "gfx/Texture.h"
+#include "engine/gfx/Bitmap.h"
+#include "engine/gfx/Texture.h"
 
 #include <algorithm>
 #include <cmath>

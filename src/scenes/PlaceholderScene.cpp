@@ -1,13 +1,13 @@
-#include "scenes/PlaceholderScene.h"
+#include "src/scenes/PlaceholderScene.h"
 
-#include "core/GameObject.h"
-#include "shell/LoadingScene.h"
-#include "shell/MainController.h"
-#include "ui/Canvas.h"
-#include "ui/Image.h"
-#include "ui/RectTransform.h"
-#include "ui/Text.h"
-#include "ui/UiFactory.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/LoadingScene.h"
+#include "src/shell/MainController.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "SceneRegistry.h"
+#include "src/scenes/SceneRegistry.h"
 
-#include "core/Engine.h"
-#include "scenes/PersistentLayout.h"
-#include "scenes/PlaceholderScene.h"
-#include "shell/SceneNameEnum.h"
+#include "engine/core/Engine.h"
+#include "src/scenes/PersistentLayout.h"
+#include "src/scenes/PlaceholderScene.h"
+#include "src/shell/SceneNameEnum.h"
 
 namespace pagelift {
 

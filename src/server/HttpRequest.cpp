@@ -1,9 +1,9 @@
-#include "HttpRequest.h"
+#include "src/server/HttpRequest.h"
 
-#include "HttpCallbackHandler.h"
-#include "RequestManager.h"
-#include "core/GameObject.h"
-#include "core/Ref.h"
+#include "src/server/HttpCallbackHandler.h"
+#include "src/server/RequestManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "JsonHelper.h"
+#include "src/server/JsonHelper.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

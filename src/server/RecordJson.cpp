@@ -1,4 +1,4 @@
-#include "RecordJson.h"
+#include "src/server/RecordJson.h"
 
 #include <limits>
 

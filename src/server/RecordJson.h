@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerRecords.h"
+#include "src/server/ServerRecords.h"
 
 #include <nlohmann/json.hpp>
 

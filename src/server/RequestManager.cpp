@@ -1,7 +1,7 @@
-#include "RequestManager.h"
+#include "src/server/RequestManager.h"
 
-#include "core/GameObject.h"
-#include "core/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpRequest.h"
-#include "core/Component.h"
+#include "src/server/HttpRequest.h"
+#include "engine/core/Component.h"
 
 #include <map>
 #include <memory>

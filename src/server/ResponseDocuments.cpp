@@ -1,7 +1,7 @@
-#include "ResponseDocuments.h"
+#include "src/server/ResponseDocuments.h"
 
-#include "JsonHelper.h"
-#include "RecordJson.h"
+#include "src/server/JsonHelper.h"
+#include "src/server/RecordJson.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Sprite.h"
+#include "engine/gfx/Sprite.h"
 
 namespace pagelift {
 

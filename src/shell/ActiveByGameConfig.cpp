@@ -1,7 +1,7 @@
-#include "ActiveByGameConfig.h"
+#include "src/shell/ActiveByGameConfig.h"
 
-#include "GameConfig.h"
-#include "core/GameObject.h"
+#include "src/shell/GameConfig.h"
+#include "engine/core/GameObject.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
-#include "shell/AppResources.h"
+#include "src/shell/AppResources.h"
 
-#include "shell/DebugUtils.h"
+#include "src/shell/DebugUtils.h"
 
 #include <cstdlib>
 #include <system_error>

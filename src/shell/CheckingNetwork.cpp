@@ -1,10 +1,10 @@
-#include "shell/CheckingNetwork.h"
+#include "src/shell/CheckingNetwork.h"
 
-#include "core/Application.h"
-#include "core/GameObject.h"
-#include "shell/LoadingScene.h"
-#include "ui/LocalizationManager.h"
-#include "ui/ModalManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/LoadingScene.h"
+#include "src/ui/LocalizationManager.h"
+#include "src/ui/ModalManager.h"
 
 namespace pagelift {
 

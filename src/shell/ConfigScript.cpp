@@ -1,8 +1,8 @@
-#include "ConfigScript.h"
+#include "src/shell/ConfigScript.h"
 
-#include "DeploymentSettings.h"
-#include "core/Application.h"
-#include "io/SettingsStore.h"
+#include "src/shell/DeploymentSettings.h"
+#include "engine/core/Application.h"
+#include "engine/io/SettingsStore.h"
 
 #include <cmath>
 #include <limits>

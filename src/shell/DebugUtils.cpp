@@ -1,6 +1,6 @@
-#include "DebugUtils.h"
+#include "src/shell/DebugUtils.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 namespace pagelift {
 

@@ -1,11 +1,11 @@
-#include "DemoTour.h"
+#include "src/shell/DemoTour.h"
 
-#include "LoadingScene.h"
-#include "SceneNameEnum.h"
-#include "core/Engine.h"
-#include "core/Log.h"
-#include "ui/Display.h"
-#include "ui/ModalManager.h"
+#include "src/shell/LoadingScene.h"
+#include "src/shell/SceneNameEnum.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Display.h"
+#include "src/ui/ModalManager.h"
 
 #include <filesystem>
 #include <utility>

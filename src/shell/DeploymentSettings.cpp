@@ -1,7 +1,7 @@
-#include "DeploymentSettings.h"
+#include "src/shell/DeploymentSettings.h"
 
-#include "core/Application.h"
-#include "core/Log.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "shell/ErrorControl.h"
+#include "src/shell/ErrorControl.h"
 
-#include "core/GameObject.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 
 namespace pagelift {
 

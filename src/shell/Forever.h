@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/GameObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 namespace pagelift {
 

@@ -1,4 +1,4 @@
-#include "GameConfig.h"
+#include "src/shell/GameConfig.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
-#include "GlobalData.h"
+#include "src/shell/GlobalData.h"
 
-#include "SceneNameEnum.h"
-#include "SceneRouter.h"
-#include "io/SettingsStore.h"
+#include "src/shell/SceneNameEnum.h"
+#include "src/shell/SceneRouter.h"
+#include "engine/io/SettingsStore.h"
 
 namespace pagelift {
 

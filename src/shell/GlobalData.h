@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerRecords.h"
+#include "src/server/ServerRecords.h"
 
 #include <map>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "shell/LevelLoader.h"
+#include "src/shell/LevelLoader.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "shell/SceneNameEnum.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "src/shell/SceneNameEnum.h"
 
 namespace pagelift {
 

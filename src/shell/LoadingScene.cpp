@@ -1,14 +1,14 @@
-#include "shell/LoadingScene.h"
+#include "src/shell/LoadingScene.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "shell/GlobalData.h"
-#include "shell/SceneNameEnum.h"
-#include "shell/SceneRouter.h"
-#include "ui/Animator.h"
-#include "ui/LocalizationManager.h"
-#include "ui/ModalManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "src/shell/GlobalData.h"
+#include "src/shell/SceneNameEnum.h"
+#include "src/shell/SceneRouter.h"
+#include "engine/ui/Animator.h"
+#include "src/ui/LocalizationManager.h"
+#include "src/ui/ModalManager.h"
 
 namespace pagelift {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
-#include "core/SceneLoad.h"
-#include "server/ThemeImage.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneLoad.h"
+#include "src/server/ThemeImage.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "shell/MainController.h"
+#include "src/shell/MainController.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "shell/Preload.h"
-#include "shell/SceneNameEnum.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "src/shell/Preload.h"
+#include "src/shell/SceneNameEnum.h"
 
 namespace pagelift {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Component.h"
-#include "net/WebRequest.h"
+#include "engine/core/Component.h"
+#include "engine/net/WebRequest.h"
 
 #include <string>
 

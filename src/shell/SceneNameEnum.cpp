@@ -1,4 +1,4 @@
-#include "SceneNameEnum.h"
+#include "src/shell/SceneNameEnum.h"
 
 namespace pagelift {
 

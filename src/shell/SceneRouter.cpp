@@ -1,6 +1,6 @@
-#include "SceneRouter.h"
+#include "src/shell/SceneRouter.h"
 
-#include "core/Engine.h"
+#include "engine/core/Engine.h"
 
 #include <algorithm>
 #include <cctype>

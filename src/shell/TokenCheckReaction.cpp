@@ -1,7 +1,7 @@
-#include "shell/TokenCheckReaction.h"
+#include "src/shell/TokenCheckReaction.h"
 
-#include "shell/DebugUtils.h"
-#include "shell/LoadingScene.h"
+#include "src/shell/DebugUtils.h"
+#include "src/shell/LoadingScene.h"
 
 namespace pagelift {
 

@@ -1,7 +1,7 @@
-#include "shell/WaitForLoaded.h"
+#include "src/shell/WaitForLoaded.h"
 
-#include "core/GameObject.h"
-#include "ui/Image.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
 
 namespace pagelift {
 

@@ -1,12 +1,12 @@
-#include "ui/ButtonLanguageControl.h"
+#include "src/ui/ButtonLanguageControl.h"
 
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
-#include "ui/LocalizationManager.h"
-#include "ui/RectTransform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "src/ui/LocalizationManager.h"
+#include "engine/ui/RectTransform.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
-#include "gfx/Sprite.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/gfx/Sprite.h"
 
 #include <glm/glm.hpp>
 

@@ -1,12 +1,12 @@
-#include "ui/GenericModal.h"
+#include "src/ui/GenericModal.h"
 
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "ui/Animator.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
-#include "ui/RectTransform.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
 

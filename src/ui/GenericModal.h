@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Ref.h"
-#include "gfx/Sprite.h"
-#include "ui/AnimationClip.h"
-#include "ui/Modal.h"
+#include "engine/core/Ref.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/ui/AnimationClip.h"
+#include "src/ui/Modal.h"
 
 #include <glm/glm.hpp>
 

@@ -1,9 +1,9 @@
-#include "ui/LoadingModal.h"
+#include "src/ui/LoadingModal.h"
 
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "ui/Animator.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Text.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/AnimationClip.h"
-#include "ui/Modal.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/AnimationClip.h"
+#include "src/ui/Modal.h"
 
 #include <string>
 

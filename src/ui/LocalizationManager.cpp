@@ -1,8 +1,8 @@
-#include "ui/LocalizationManager.h"
+#include "src/ui/LocalizationManager.h"
 
-#include "io/SettingsStore.h"
-#include "shell/AppResources.h"
-#include "shell/DebugUtils.h"
+#include "engine/io/SettingsStore.h"
+#include "src/shell/AppResources.h"
+#include "src/shell/DebugUtils.h"
 
 #include <nlohmann/json.hpp>
 

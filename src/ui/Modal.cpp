@@ -1,7 +1,7 @@
-#include "ui/Modal.h"
+#include "src/ui/Modal.h"
 
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
 
 namespace pagelift {
 

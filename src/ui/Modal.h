@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Event.h"
-#include "ui/ModalButton.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "src/ui/ModalButton.h"
 
 #include <vector>
 

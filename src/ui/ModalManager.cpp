@@ -1,7 +1,7 @@
-#include "ui/ModalManager.h"
+#include "src/ui/ModalManager.h"
 
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
-#include "ui/Modal.h"
-#include "ui/ModalDatabase.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "src/ui/Modal.h"
+#include "src/ui/ModalDatabase.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "ui/Popup.h"
+#include "src/ui/Popup.h"
 
-#include "core/GameObject.h"
-#include "shell/DebugUtils.h"
-#include "ui/Button.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/DebugUtils.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace pagelift {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Component.h"
-#include "core/Ref.h"
-#include "ui/IPopup.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "src/ui/IPopup.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/PopupConfirm.h"
+#include "src/ui/PopupConfirm.h"
 
 namespace pagelift {
 

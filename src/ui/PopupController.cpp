@@ -1,8 +1,8 @@
-#include "ui/PopupController.h"
+#include "src/ui/PopupController.h"
 
-#include "core/GameObject.h"
-#include "ui/Button.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace pagelift {
 

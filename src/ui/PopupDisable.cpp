@@ -1,4 +1,4 @@
-#include "ui/PopupDisable.h"
+#include "src/ui/PopupDisable.h"
 
 namespace pagelift {
 

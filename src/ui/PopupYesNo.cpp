@@ -1,8 +1,8 @@
-#include "ui/PopupYesNo.h"
+#include "src/ui/PopupYesNo.h"
 
-#include "core/GameObject.h"
-#include "ui/Button.h"
-#include "ui/Text.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace pagelift {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Popup.h"
+#include "src/ui/Popup.h"
 
 #include <functional>
 

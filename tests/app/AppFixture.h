@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/Application.h"
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "io/SettingsStore.h"
-#include "shell/ConfigScript.h"
-#include "shell/DeploymentSettings.h"
-#include "shell/GlobalData.h"
-#include "shell/SceneRouter.h"
-#include "TempDir.h"
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/io/SettingsStore.h"
+#include "src/shell/ConfigScript.h"
+#include "src/shell/DeploymentSettings.h"
+#include "src/shell/GlobalData.h"
+#include "src/shell/SceneRouter.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "DevServer.h"
-#include "TempDir.h"
-#include "gfx/ImageCodec.h"
+#include "tests/support/DevServer.h"
+#include "tests/support/TempDir.h"
+#include "engine/gfx/ImageCodec.h"
 
 #include <gtest/gtest.h>
 

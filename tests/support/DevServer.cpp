@@ -1,4 +1,4 @@
-#include "DevServer.h"
+#include "tests/support/DevServer.h"
 
 #include <cstdlib>
 #include <fstream>

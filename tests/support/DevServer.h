@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NodeProcess.h"
-#include "TempDir.h"
+#include "tests/support/NodeProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <mutex>
 #include <string>

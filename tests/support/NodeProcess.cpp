@@ -1,4 +1,4 @@
-#include "NodeProcess.h"
+#include "tests/support/NodeProcess.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 // WIDTH and HEIGHT are the page's physical extents (the capture plane's).
 // A page that will track poorly is reported with a warning; --strict makes
 // that an error.
-#include "ar/TargetBuilder.h"
-#include "ar/TargetDatabase.h"
+#include "engine/ar/TargetBuilder.h"
+#include "engine/ar/TargetDatabase.h"
 
 #include <CLI/CLI.hpp>
 #include <opencv2/imgcodecs.hpp>

@@ -6,9 +6,9 @@
 //
 //   artrack DATABASE_XML INPUT [--max-frames N]
 //   artrack DATABASE_XML --camera INDEX [--max-frames N]
-#include "ar/ImageTracker.h"
-#include "ar/TargetDatabase.h"
-#include "ar/VideoCaptureSource.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/ar/TargetDatabase.h"
+#include "engine/ar/VideoCaptureSource.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "Figure.h"
+#include "tools/themegen/Figure.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "FigureModel.h"
+#include "tools/themegen/FigureModel.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

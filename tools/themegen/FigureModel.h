@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Figure.h"
-#include "model/ModelData.h"
+#include "tools/themegen/Figure.h"
+#include "engine/model/ModelData.h"
 
 namespace pagelift::themegen {
 

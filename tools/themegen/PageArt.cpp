@@ -1,6 +1,6 @@
-#include "PageArt.h"
+#include "tools/themegen/PageArt.h"
 
-#include "ar/ColouringPage.h"
+#include "engine/ar/ColouringPage.h"
 
 #include <opencv2/imgproc.hpp>
 

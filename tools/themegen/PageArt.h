@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Figure.h"
-#include "gfx/Bitmap.h"
+#include "tools/themegen/Figure.h"
+#include "engine/gfx/Bitmap.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "tools/themegen/Pictures.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Bitmap.h"
+#include "engine/gfx/Bitmap.h"
 
 #include <string>
 

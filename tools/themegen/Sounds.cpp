@@ -1,6 +1,6 @@
-#include "Sounds.h"
+#include "tools/themegen/Sounds.h"
 
-#include "audio/encode/AudioEncoder.h"
+#include "engine/audio/encode/AudioEncoder.h"
 
 #include <fcntl.h>
 #include <spawn.h>

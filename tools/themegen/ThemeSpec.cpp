@@ -1,4 +1,4 @@
-#include "ThemeSpec.h"
+#include "tools/themegen/ThemeSpec.h"
 
 namespace pagelift::themegen {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ThemeSpec.h"
+#include "tools/themegen/ThemeSpec.h"
 
 #include <filesystem>
 

@@ -3,9 +3,9 @@
 // same bytes on every run.
 //
 //   themegen OUT_DIR [--no-speech]
-#include "Sounds.h"
-#include "ThemeSpec.h"
-#include "ThemeWriter.h"
+#include "tools/themegen/Sounds.h"
+#include "tools/themegen/ThemeSpec.h"
+#include "tools/themegen/ThemeWriter.h"
 
 #include <CLI/CLI.hpp>
 

@@ -4,16 +4,16 @@
 // through its "move" clip. A look at the models without running the app.
 //
 //   themeshots THEMES_DIR OUT_DIR
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/Camera.h"
-#include "gfx/CameraPass.h"
-#include "gfx/ImageCodec.h"
-#include "model/AssetBundle.h"
-#include "model/ModelAnimator.h"
-#include "platform/GlesRenderer.h"
-#include "platform/Window.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/CameraPass.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/model/AssetBundle.h"
+#include "engine/model/ModelAnimator.h"
+#include "engine/platform/GlesRenderer.h"
+#include "engine/platform/Window.h"
 
 #include <CLI/CLI.hpp>
 

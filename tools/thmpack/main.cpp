@@ -2,8 +2,8 @@
 //
 //   thmpack pack <folder> <out.thmarc> [--prefix assets/theme]
 //   thmpack list <archive.thmarc>
-#include "io/AssetArchive.h"
-#include "io/AssetArchiveWriter.h"
+#include "engine/io/AssetArchive.h"
+#include "engine/io/AssetArchiveWriter.h"
 
 #include <CLI/CLI.hpp>
 

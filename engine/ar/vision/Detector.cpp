@@ -1,9 +1,9 @@
-#include "ar/vision/Detector.h"
+#include "engine/ar/vision/Detector.h"
 
-#include "ar/vision/Correspondence.h"
-#include "ar/vision/Geometry.h"
-#include "ar/vision/HammingMatcher.h"
-#include "ar/vision/LineCheck.h"
+#include "engine/ar/vision/Correspondence.h"
+#include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/HammingMatcher.h"
+#include "engine/ar/vision/LineCheck.h"
 
 #include <opencv2/calib3d.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ar/vision/Features.h"
-#include "ar/vision/FrameContext.h"
-#include "ar/vision/TargetModel.h"
+#include "engine/ar/vision/Features.h"
+#include "engine/ar/vision/FrameContext.h"
+#include "engine/ar/vision/TargetModel.h"
 
 #include <optional>
 

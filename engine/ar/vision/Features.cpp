@@ -1,4 +1,4 @@
-#include "ar/vision/Features.h"
+#include "engine/ar/vision/Features.h"
 
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>

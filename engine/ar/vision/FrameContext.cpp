@@ -1,6 +1,6 @@
-#include "ar/vision/FrameContext.h"
+#include "engine/ar/vision/FrameContext.h"
 
-#include "ar/vision/LineMap.h"
+#include "engine/ar/vision/LineMap.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>

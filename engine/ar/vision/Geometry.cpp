@@ -1,4 +1,4 @@
-#include "ar/vision/Geometry.h"
+#include "engine/ar/vision/Geometry.h"
 
 #include <cmath>
 

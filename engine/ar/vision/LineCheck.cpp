@@ -1,4 +1,4 @@
-#include "ar/vision/LineCheck.h"
+#include "engine/ar/vision/LineCheck.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include "ar/vision/LineMap.h"
+#include "engine/ar/vision/LineMap.h"
 
 #include <opencv2/imgproc.hpp>
 

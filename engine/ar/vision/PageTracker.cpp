@@ -1,8 +1,8 @@
-#include "ar/vision/PageTracker.h"
+#include "engine/ar/vision/PageTracker.h"
 
-#include "ar/vision/Geometry.h"
-#include "ar/vision/LineCheck.h"
-#include "ar/vision/LineMap.h"
+#include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/LineCheck.h"
+#include "engine/ar/vision/LineMap.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ar/vision/FrameContext.h"
-#include "ar/vision/TargetModel.h"
+#include "engine/ar/vision/FrameContext.h"
+#include "engine/ar/vision/TargetModel.h"
 
 namespace pagelift::vision {
 

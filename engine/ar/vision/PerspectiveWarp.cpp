@@ -1,4 +1,4 @@
-#include "ar/vision/PerspectiveWarp.h"
+#include "engine/ar/vision/PerspectiveWarp.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ar/RgbaBuffer.h"
+#include "engine/ar/RgbaBuffer.h"
 
 #include <opencv2/core.hpp>
 

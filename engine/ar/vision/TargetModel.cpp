@@ -1,6 +1,6 @@
-#include "ar/vision/TargetModel.h"
+#include "engine/ar/vision/TargetModel.h"
 
-#include "ar/vision/LineCheck.h"
+#include "engine/ar/vision/LineCheck.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ar/TargetDatabase.h"
+#include "engine/ar/TargetDatabase.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
-#include "audio/encode/AudioEncoder.h"
+#include "engine/audio/encode/AudioEncoder.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <vorbis/vorbisenc.h>
 

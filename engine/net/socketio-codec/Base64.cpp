@@ -1,4 +1,4 @@
-#include "net/socketio-codec/Base64.h"
+#include "engine/net/socketio-codec/Base64.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
-#include "net/socketio-codec/EngineIoCodec.h"
+#include "engine/net/socketio-codec/EngineIoCodec.h"
 
-#include "net/socketio-codec/Base64.h"
-#include "net/socketio-codec/Utf8.h"
+#include "engine/net/socketio-codec/Base64.h"
+#include "engine/net/socketio-codec/Utf8.h"
 
 namespace pagelift::EngineIoCodec {
 

@@ -1,4 +1,4 @@
-#include "net/socketio-codec/SocketIoCodec.h"
+#include "engine/net/socketio-codec/SocketIoCodec.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/socketio-codec/EngineIoCodec.h"
+#include "engine/net/socketio-codec/EngineIoCodec.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "net/socketio-codec/Utf8.h"
+#include "engine/net/socketio-codec/Utf8.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "plugin/DelayAction.h"
-#include "plugin/TranformExtention.h"
+#include "src/plugin/DelayAction.h"
+#include "src/plugin/TranformExtention.h"
 
-#include "core/Clock.h"
-#include "core/Component.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "core/Transform.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 #include <gtest/gtest.h>
 

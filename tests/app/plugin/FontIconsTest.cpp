@@ -1,6 +1,6 @@
-#include "plugin/CssHelper.h"
+#include "src/plugin/CssHelper.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "plugin/LogController.h"
+#include "src/plugin/LogController.h"
 
-#include "core/GameObject.h"
+#include "engine/core/GameObject.h"
 
-#include "DevServer.h"
-#include "LogCapture.h"
-#include "app/AppFixture.h"
+#include "tests/support/DevServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/app/AppFixture.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>

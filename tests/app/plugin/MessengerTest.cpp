@@ -1,4 +1,4 @@
-#include "plugin/Messenger.h"
+#include "src/plugin/Messenger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "plugin/ProcessExtension.h"
-#include "plugin/Utils.h"
+#include "src/plugin/ProcessExtension.h"
+#include "src/plugin/Utils.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "plugin/RaycastExtension.h"
+#include "src/plugin/RaycastExtension.h"
 
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "core/Transform.h"
-#include "gfx/Camera.h"
-#include "gfx/MeshRenderer.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/MeshRenderer.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "plugin/ByteUltils.h"
-#include "plugin/EnumerationExtensions.h"
-#include "plugin/FunctionExtention.h"
-#include "plugin/VectorExtension.h"
+#include "src/plugin/ByteUltils.h"
+#include "src/plugin/EnumerationExtensions.h"
+#include "src/plugin/FunctionExtention.h"
+#include "src/plugin/VectorExtension.h"
 
-#include "TestRecords.h"
+#include "tests/app/plugin/TestRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "plugin/Record.h"
-#include "plugin/SceneObjectHelper.h"
-#include "plugin/Symbol.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/SceneObjectHelper.h"
+#include "src/plugin/Symbol.h"
 
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "ui/Text.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

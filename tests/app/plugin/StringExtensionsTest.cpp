@@ -1,4 +1,4 @@
-#include "plugin/StringExtensions.h"
+#include "src/plugin/StringExtensions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/Record.h"
-#include "plugin/Vector3.h"
+#include "src/plugin/Record.h"
+#include "src/plugin/Vector3.h"
 
 #include <string>
 #include <tuple>

@@ -1,11 +1,11 @@
-#include "plugin/PrefsSerializer.h"
-#include "plugin/TypedPrefs.h"
+#include "src/plugin/PrefsSerializer.h"
+#include "src/plugin/TypedPrefs.h"
 
-#include "io/SettingsStore.h"
+#include "engine/io/SettingsStore.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
-#include "TestRecords.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/app/plugin/TestRecords.h"
 
 #include <gtest/gtest.h>
 

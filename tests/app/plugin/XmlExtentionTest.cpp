@@ -1,8 +1,8 @@
-#include "plugin/XmlExtention.h"
+#include "src/plugin/XmlExtention.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
-#include "TestRecords.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/app/plugin/TestRecords.h"
 
 #include <gtest/gtest.h>
 

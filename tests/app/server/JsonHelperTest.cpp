@@ -1,4 +1,4 @@
-#include "server/JsonHelper.h"
+#include "src/server/JsonHelper.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
-#include "server/RecordJson.h"
-#include "server/ResponseDocuments.h"
+#include "src/server/RecordJson.h"
+#include "src/server/ResponseDocuments.h"
 
 #include <gtest/gtest.h>
 

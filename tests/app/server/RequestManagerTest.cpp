@@ -1,10 +1,10 @@
-#include "DevServer.h"
-#include "LogCapture.h"
-#include "app/AppFixture.h"
-#include "core/GameObject.h"
-#include "server/HttpCallbackHandler.h"
-#include "server/HttpRequest.h"
-#include "server/RequestManager.h"
+#include "tests/support/DevServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/app/AppFixture.h"
+#include "engine/core/GameObject.h"
+#include "src/server/HttpCallbackHandler.h"
+#include "src/server/HttpRequest.h"
+#include "src/server/RequestManager.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

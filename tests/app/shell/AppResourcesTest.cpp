@@ -1,5 +1,5 @@
-#include "TempDir.h"
-#include "shell/AppResources.h"
+#include "tests/support/TempDir.h"
+#include "src/shell/AppResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 #include <cstdlib>
 #include <fstream>

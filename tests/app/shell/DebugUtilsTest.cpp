@@ -1,5 +1,5 @@
-#include "LogCapture.h"
-#include "shell/DebugUtils.h"
+#include "tests/support/LogCapture.h"
+#include "src/shell/DebugUtils.h"
 
 #include <gtest/gtest.h>
 

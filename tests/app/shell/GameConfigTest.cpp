@@ -1,7 +1,7 @@
-#include "core/GameObject.h"
-#include "shell/ActiveByGameConfig.h"
-#include "shell/GameConfig.h"
-#include "app/AppFixture.h"
+#include "engine/core/GameObject.h"
+#include "src/shell/ActiveByGameConfig.h"
+#include "src/shell/GameConfig.h"
+#include "tests/app/AppFixture.h"
 
 #include <nlohmann/json.hpp>
 

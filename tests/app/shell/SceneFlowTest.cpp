@@ -1,11 +1,11 @@
-#include "app/ui/AppUiFixture.h"
-#include "io/SettingsStore.h"
-#include "shell/GlobalData.h"
-#include "shell/TokenCheckReaction.h"
-#include "shell/WaitForLoaded.h"
-#include "ui/Animator.h"
-#include "ui/Image.h"
-#include "ui/UiFactory.h"
+#include "tests/app/ui/AppUiFixture.h"
+#include "engine/io/SettingsStore.h"
+#include "src/shell/GlobalData.h"
+#include "src/shell/TokenCheckReaction.h"
+#include "src/shell/WaitForLoaded.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiFactory.h"
 
 namespace pagelift::test {
 namespace {

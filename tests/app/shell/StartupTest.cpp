@@ -1,8 +1,8 @@
-#include "DevServer.h"
-#include "app/ui/AppUiFixture.h"
-#include "io/SettingsStore.h"
-#include "server/HttpRequest.h"
-#include "shell/GameConfig.h"
+#include "tests/support/DevServer.h"
+#include "tests/app/ui/AppUiFixture.h"
+#include "engine/io/SettingsStore.h"
+#include "src/server/HttpRequest.h"
+#include "src/shell/GameConfig.h"
 
 namespace pagelift::test {
 namespace {

@@ -1,11 +1,11 @@
-#include "AppUiFixture.h"
-#include "scenes/Pictures.h"
-#include "ui/Button.h"
-#include "ui/ButtonLanguageControl.h"
-#include "ui/Canvas.h"
-#include "ui/Image.h"
-#include "ui/RectTransform.h"
-#include "ui/UiFactory.h"
+#include "tests/app/ui/AppUiFixture.h"
+#include "src/scenes/Pictures.h"
+#include "engine/ui/Button.h"
+#include "src/ui/ButtonLanguageControl.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFactory.h"
 
 namespace pagelift::test {
 namespace {

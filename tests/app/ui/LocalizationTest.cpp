@@ -1,7 +1,7 @@
-#include "AppUiFixture.h"
-#include "LogCapture.h"
-#include "io/SettingsStore.h"
-#include "shell/AppResources.h"
+#include "tests/app/ui/AppUiFixture.h"
+#include "tests/support/LogCapture.h"
+#include "engine/io/SettingsStore.h"
+#include "src/shell/AppResources.h"
 
 #include <fstream>
 

@@ -1,13 +1,13 @@
-#include "AppUiFixture.h"
-#include "LogCapture.h"
-#include "scenes/ModalTemplates.h"
-#include "ui/Animator.h"
-#include "ui/Button.h"
-#include "ui/Canvas.h"
-#include "ui/Image.h"
-#include "ui/LoadingModal.h"
-#include "ui/RectTransform.h"
-#include "ui/UiFactory.h"
+#include "tests/app/ui/AppUiFixture.h"
+#include "tests/support/LogCapture.h"
+#include "src/scenes/ModalTemplates.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "src/ui/LoadingModal.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFactory.h"
 
 namespace pagelift::test {
 namespace {

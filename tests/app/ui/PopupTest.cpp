@@ -1,12 +1,12 @@
-#include "AppUiFixture.h"
-#include "LogCapture.h"
-#include "ui/Button.h"
-#include "ui/Canvas.h"
-#include "ui/PopupConfirm.h"
-#include "ui/PopupController.h"
-#include "ui/PopupDisable.h"
-#include "ui/PopupYesNo.h"
-#include "ui/UiFactory.h"
+#include "tests/app/ui/AppUiFixture.h"
+#include "tests/support/LogCapture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "src/ui/PopupConfirm.h"
+#include "src/ui/PopupController.h"
+#include "src/ui/PopupDisable.h"
+#include "src/ui/PopupYesNo.h"
+#include "engine/ui/UiFactory.h"
 
 namespace pagelift::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "ar/ColouringPage.h"
-#include "ar/SyntheticCamera.h"
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/vision/RgbaView.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

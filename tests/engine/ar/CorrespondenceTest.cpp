@@ -1,4 +1,4 @@
-#include "ar/vision/Correspondence.h"
+#include "engine/ar/vision/Correspondence.h"
 
 #include <gtest/gtest.h>
 

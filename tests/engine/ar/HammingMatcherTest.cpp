@@ -1,4 +1,4 @@
-#include "ar/vision/HammingMatcher.h"
+#include "engine/ar/vision/HammingMatcher.h"
 
 #include <gtest/gtest.h>
 

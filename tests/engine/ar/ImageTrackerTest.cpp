@@ -1,9 +1,9 @@
-#include "ar/ColouringPage.h"
-#include "ar/ImageTracker.h"
-#include "ar/RegionCapture.h"
-#include "ar/SyntheticCamera.h"
-#include "ar/TargetBuilder.h"
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/ImageTracker.h"
+#include "engine/ar/RegionCapture.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/TargetBuilder.h"
+#include "engine/ar/vision/RgbaView.h"
 
 #include <gtest/gtest.h>
 

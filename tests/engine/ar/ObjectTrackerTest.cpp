@@ -1,15 +1,15 @@
-#include "ar/ArCameraBehaviour.h"
-#include "ar/ColouringPage.h"
-#include "ar/DefaultTrackableEventHandler.h"
-#include "ar/ObjectTracker.h"
-#include "ar/SyntheticCamera.h"
-#include "ar/TargetBuilder.h"
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
+#include "engine/ar/ArCameraBehaviour.h"
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/DefaultTrackableEventHandler.h"
+#include "engine/ar/ObjectTracker.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/TargetBuilder.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

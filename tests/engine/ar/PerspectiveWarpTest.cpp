@@ -1,5 +1,5 @@
-#include "ar/vision/PerspectiveWarp.h"
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/vision/PerspectiveWarp.h"
+#include "engine/ar/vision/RgbaView.h"
 
 #include <gtest/gtest.h>
 

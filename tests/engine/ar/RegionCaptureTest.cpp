@@ -1,10 +1,10 @@
-#include "ar/ColouringPage.h"
-#include "ar/RegionCapture.h"
-#include "ar/SyntheticCamera.h"
-#include "ar/vision/RgbaView.h"
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/RegionCapture.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/vision/RgbaView.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

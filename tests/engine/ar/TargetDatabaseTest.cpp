@@ -1,8 +1,8 @@
-#include "ar/Crc32.h"
-#include "ar/TargetDatabase.h"
+#include "engine/ar/Crc32.h"
+#include "engine/ar/TargetDatabase.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "io/AssetArchive.h"
-#include "io/AssetArchiveWriter.h"
+#include "engine/io/AssetArchive.h"
+#include "engine/io/AssetArchiveWriter.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -1,8 +1,8 @@
-#include "audio/AudioClip.h"
-#include "audio/encode/AudioEncoder.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/encode/AudioEncoder.h"
 
-#include "LogCapture.h"
-#include "Tones.h"
+#include "tests/support/LogCapture.h"
+#include "tests/engine/audio/Tones.h"
 
 #include <gtest/gtest.h>
 

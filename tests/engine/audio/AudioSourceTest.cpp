@@ -1,10 +1,10 @@
-#include "audio/AudioSource.h"
-#include "audio/NullAudioDevice.h"
-#include "audio/encode/AudioEncoder.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/encode/AudioEncoder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
-#include "Tones.h"
+#include "tests/engine/audio/Tones.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "audio/AudioClip.h"
-#include "audio/MixerAudioDevice.h"
-#include "audio/encode/AudioEncoder.h"
-#include "core/Clock.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/encode/AudioEncoder.h"
+#include "engine/core/Clock.h"
 
-#include "TempDir.h"
-#include "Tones.h"
+#include "tests/support/TempDir.h"
+#include "tests/engine/audio/Tones.h"
 
 #include <gtest/gtest.h>
 

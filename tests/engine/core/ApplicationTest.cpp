@@ -1,6 +1,6 @@
-#include "core/Application.h"
-#include "EngineFixture.h"
-#include "TempDir.h"
+#include "engine/core/Application.h"
+#include "tests/engine/core/EngineFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace pagelift::test {
 

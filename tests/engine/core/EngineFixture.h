@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Component.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 #include <gtest/gtest.h>
 #include <string>

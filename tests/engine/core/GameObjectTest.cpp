@@ -1,5 +1,5 @@
-#include "core/Ref.h"
-#include "EngineFixture.h"
+#include "engine/core/Ref.h"
+#include "tests/engine/core/EngineFixture.h"
 
 namespace pagelift::test {
 

@@ -1,5 +1,5 @@
-#include "core/MainThreadQueue.h"
-#include "LogCapture.h"
+#include "engine/core/MainThreadQueue.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

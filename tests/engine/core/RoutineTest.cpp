@@ -1,5 +1,5 @@
-#include "EngineFixture.h"
-#include "LogCapture.h"
+#include "tests/engine/core/EngineFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "EngineFixture.h"
+#include "tests/engine/core/EngineFixture.h"
 
 namespace pagelift::test {
 

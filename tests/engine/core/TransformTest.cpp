@@ -1,5 +1,5 @@
-#include "core/GameObject.h"
-#include "EngineFixture.h"
+#include "engine/core/GameObject.h"
+#include "tests/engine/core/EngineFixture.h"
 
 #include <glm/gtc/epsilon.hpp>
 

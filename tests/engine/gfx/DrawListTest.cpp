@@ -1,5 +1,5 @@
-#include "gfx/DrawList.h"
-#include "gfx/Texture.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/gfx/Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "gfx/CameraPass.h"
-#include "gfx/DrawList.h"
-#include "gfx/Material.h"
-#include "gfx/Mesh.h"
-#include "gfx/RenderTarget.h"
-#include "platform/GlesRenderer.h"
-#include "platform/Window.h"
+#include "engine/gfx/CameraPass.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Mesh.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/platform/GlesRenderer.h"
+#include "engine/platform/Window.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "gfx/ImageCodec.h"
+#include "engine/gfx/ImageCodec.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "gfx/TextLayout.h"
-#include "gfx/Utf8.h"
+#include "engine/gfx/TextLayout.h"
+#include "engine/gfx/Utf8.h"
 
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/Input.h"
-#include "platform/Window.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "io/SettingsStore.h"
+#include "engine/io/SettingsStore.h"
 
-#include "LogCapture.h"
-#include "SettingsTestFiles.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/engine/io/SettingsTestFiles.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "io/SettingsStore.h"
+#include "engine/io/SettingsStore.h"
 
-#include "LogCapture.h"
-#include "SettingsTestFiles.h"
-#include "TempDir.h"
-#include "core/Application.h"
+#include "tests/support/LogCapture.h"
+#include "tests/engine/io/SettingsTestFiles.h"
+#include "tests/support/TempDir.h"
+#include "engine/core/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "audio/encode/AudioEncoder.h"
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/Bitmap.h"
-#include "gfx/ImageCodec.h"
-#include "io/AssetArchiveWriter.h"
-#include "model/AssetBundle.h"
-#include "model/GltfWriter.h"
+#include "engine/audio/encode/AudioEncoder.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Bitmap.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/io/AssetArchiveWriter.h"
+#include "engine/model/AssetBundle.h"
+#include "engine/model/GltfWriter.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
-#include "TestModels.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/engine/model/TestModels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "model/GltfImporter.h"
-#include "model/GltfWriter.h"
+#include "engine/model/GltfImporter.h"
+#include "engine/model/GltfWriter.h"
 
-#include "LogCapture.h"
-#include "TestModels.h"
+#include "tests/support/LogCapture.h"
+#include "tests/engine/model/TestModels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/MeshRenderer.h"
-#include "model/ModelAnimator.h"
-#include "model/ModelTemplate.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/MeshRenderer.h"
+#include "engine/model/ModelAnimator.h"
+#include "engine/model/ModelTemplate.h"
 
-#include "LogCapture.h"
-#include "TestModels.h"
+#include "tests/support/LogCapture.h"
+#include "tests/engine/model/TestModels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ar/TargetDatabase.h"
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "gfx/ImageCodec.h"
-#include "model/AssetBundle.h"
+#include "engine/ar/TargetDatabase.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/gfx/ImageCodec.h"
+#include "engine/model/AssetBundle.h"
 
-#include "DevServer.h"
-#include "LogCapture.h"
-#include "NodeProcess.h"
-#include "TempDir.h"
+#include "tests/support/DevServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NodeProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

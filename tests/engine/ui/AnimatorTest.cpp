@@ -1,9 +1,9 @@
-#include "UiFixture.h"
+#include "tests/engine/ui/UiFixture.h"
 
-#include "LogCapture.h"
-#include "core/Ref.h"
-#include "ui/Animator.h"
-#include "ui/CanvasGroup.h"
+#include "tests/support/LogCapture.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace pagelift {
 namespace {

@@ -1,12 +1,12 @@
-#include "UiFixture.h"
+#include "tests/engine/ui/UiFixture.h"
 
-#include "ui/Button.h"
-#include "ui/Graphic.h"
-#include "ui/InputField.h"
-#include "ui/ScrollRect.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
-#include "ui/Toggle.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace pagelift {
 namespace {

@@ -1,10 +1,10 @@
-#include "UiFixture.h"
+#include "tests/engine/ui/UiFixture.h"
 
-#include "LogCapture.h"
-#include "ui/Button.h"
-#include "ui/CanvasGroup.h"
-#include "ui/EventTrigger.h"
-#include "ui/Image.h"
+#include "tests/support/LogCapture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
 
 namespace pagelift {
 namespace {

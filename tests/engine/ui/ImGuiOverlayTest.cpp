@@ -1,7 +1,7 @@
-#include "UiFixture.h"
+#include "tests/engine/ui/UiFixture.h"
 
-#include "TempDir.h"
-#include "ui/Button.h"
+#include "tests/support/TempDir.h"
+#include "engine/ui/Button.h"
 
 #include <imgui.h>
 

@@ -1,7 +1,7 @@
-#include "UiFixture.h"
+#include "tests/engine/ui/UiFixture.h"
 
-#include "ui/LayoutGroup.h"
-#include "ui/ScrollRect.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
 
 #include <glm/gtc/epsilon.hpp>
 

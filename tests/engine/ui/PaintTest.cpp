@@ -1,9 +1,9 @@
-#include "UiFixture.h"
+#include "tests/engine/ui/UiFixture.h"
 
-#include "gfx/DrawList.h"
-#include "ui/CanvasGroup.h"
-#include "ui/Image.h"
-#include "ui/RectMask.h"
+#include "engine/gfx/DrawList.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 
 namespace pagelift {
 namespace {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Engine.h"
-#include "core/GameObject.h"
-#include "gfx/NullRenderer.h"
-#include "platform/Input.h"
-#include "ui/Canvas.h"
-#include "ui/Display.h"
-#include "ui/EventSystem.h"
-#include "ui/RectTransform.h"
-#include "ui/UiDriver.h"
-#include "ui/UiFactory.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gfx/NullRenderer.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiDriver.h"
+#include "engine/ui/UiFactory.h"
 
 #include <gtest/gtest.h>
 

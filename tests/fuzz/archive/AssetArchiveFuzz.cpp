@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a theme asset archive and reads every entry it
 // lists: damaged or hostile archives must give errors, never a crash.
-#include "core/Log.h"
-#include "io/AssetArchive.h"
+#include "engine/core/Log.h"
+#include "engine/io/AssetArchive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Fuzzes the target database reader. An input is the XML text, a zero byte,
 // then the data file's bytes.
-#include "ar/TargetDatabase.h"
+#include "engine/ar/TargetDatabase.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Imports arbitrary bytes as a binary glTF model and samples its clips: bad
 // indices, huge counts and broken containers must give errors, never a crash.
-#include "core/Log.h"
-#include "model/GltfImporter.h"
+#include "engine/core/Log.h"
+#include "engine/model/GltfImporter.h"
 
 #include <cstddef>
 #include <cstdint>

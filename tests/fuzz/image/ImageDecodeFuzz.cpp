@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the image decoders: each must give an image of
 // the size it claims or nothing, and never read or write out of bounds.
-#include "core/Log.h"
-#include "gfx/ImageCodec.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/ImageCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Engine.IO frames and polling bodies from a hostile server. The first byte
 // picks what the rest is read as. Whatever decodes must encode to something
 // that decodes to the same packets.
-#include "net/socketio-codec/EngineIoCodec.h"
+#include "engine/net/socketio-codec/EngineIoCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // packet, attachments cut from the rest of the input at 0xff bytes. Whatever
 // decodes must encode to something that decodes the same, and must convert to
 // the argument values the app sees.
-#include "net/SocketIoJson.h"
-#include "net/socketio-codec/SocketIoCodec.h"
+#include "engine/net/SocketIoJson.h"
+#include "engine/net/socketio-codec/SocketIoCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

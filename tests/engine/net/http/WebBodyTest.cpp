@@ -1,4 +1,4 @@
-#include "WebTestServer.h"
+#include "tests/engine/net/http/WebTestServer.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
-#include "WebTestServer.h"
+#include "tests/engine/net/http/WebTestServer.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DevServer.h"
-#include "net/WebClient.h"
-#include "net/WebRequest.h"
+#include "tests/support/DevServer.h"
+#include "engine/net/WebClient.h"
+#include "engine/net/WebRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "net/Backoff.h"
-#include "net/SocketIoUrl.h"
+#include "engine/net/Backoff.h"
+#include "engine/net/SocketIoUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/socketio-codec/EngineIoCodec.h"
+#include "engine/net/socketio-codec/EngineIoCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // in random small chunks, speaks revision 3 while ignoring the revision asked
 // for (as socket.io 2.x servers do), or sends broken frames.
 
-#include "SocketIoTestServer.h"
+#include "tests/engine/net/socketio/SocketIoTestServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The client against the real socket.io 4 server over loopback, in both
 // Engine.IO revisions and over each transport, with a short heartbeat.
 
-#include "SocketIoTestServer.h"
+#include "tests/engine/net/socketio/SocketIoTestServer.h"
 
-#include "LogCapture.h"
-#include "TempDir.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SocketIoTestServer.h"
+#include "tests/engine/net/socketio/SocketIoTestServer.h"
 
 #include <thread>
 

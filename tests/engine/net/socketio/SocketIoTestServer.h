@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NodeProcess.h"
-#include "core/MainThreadQueue.h"
-#include "net/SocketIoClient.h"
+#include "tests/support/NodeProcess.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/net/SocketIoClient.h"
 
 #include <chrono>
 #include <functional>

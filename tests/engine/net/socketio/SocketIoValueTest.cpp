@@ -1,4 +1,4 @@
-#include "net/SocketIoValue.h"
+#include "engine/net/SocketIoValue.h"
 
 #include <gtest/gtest.h>
 
