@@ -1,7 +1,7 @@
 #include "src/server/ResponseDocuments.h"
 
 #include "src/server/JsonHelper.h"
-#include "src/server/RecordJson.h"
+#include "src/server/RecordReaders.h"
 
 namespace pagelift {
 

@@ -7,7 +7,7 @@
 namespace pagelift {
 
 // The server's records as the app reads them. Plain data: made by the JSON
-// readers in RecordJson, shared by reference, never sent back. A field whose
+// readers in RecordReaders, shared by reference, never sent back. A field whose
 // key is absent keeps its default.
 
 // One downloadable file of a content version.

@@ -1,4 +1,4 @@
-#include "src/server/RecordJson.h"
+#include "src/server/RecordReaders.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "src/server/RecordJson.h"
+#include "src/server/RecordReaders.h"
 #include "src/server/ResponseDocuments.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@ namespace pagelift {
 
 using nlohmann::json;
 
-TEST(RecordJson, FieldsComeFromTheirOwnKeys)
+TEST(RecordReaders, FieldsComeFromTheirOwnKeys)
 {
     Device device = json::parse(R"({"deviceId":"d1","devicePackId":"p1","name":"Hall A","token":"t",
         "status":"1","type":"tablet","DeviceName":"ignored","extra":5})").get<Device>();
@@ -36,7 +36,7 @@ TEST(RecordJson, FieldsComeFromTheirOwnKeys)
     EXPECT_TRUE(theme.isOwned);
 }
 
-TEST(RecordJson, MalformedRecordFailsTheWholeRead)
+TEST(RecordReaders, MalformedRecordFailsTheWholeRead)
 {
     const char* malformed[] = {
         R"({"themeId":"three"})",
