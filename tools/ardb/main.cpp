@@ -1,12 +1,13 @@
 // ardb: builds a theme's AR target database ("database.xml" and
 // "database.dat") from page images, and rates each page for tracking.
 //
-//   ardb build OUT_DIR --page NAME,IMAGE,WIDTH,HEIGHT [--page ...] [--strict]
-//   ardb rate DATABASE_XML
+//   ardb build OUT_DIR --page NAME,IMAGE,WIDTH_MM,HEIGHT_MM [--page ...] [--strict]
+//   ardb rate DATABASE_XML|FOLDER
 //
-// WIDTH and HEIGHT are the page's physical extents (the capture plane's).
-// A page that will track poorly is reported with a warning; --strict makes
-// that an error.
+// WIDTH_MM and HEIGHT_MM are the printed page's size in millimetres (the
+// capture plane's). A page that will track poorly, or whose size does not fit
+// its picture's shape, is reported with a warning; --strict makes that an
+// error. OUT_DIR is created when it does not exist.
 #include "engine/ar/TargetBuilder.h"
 #include "engine/ar/TargetDatabase.h"
 
@@ -14,12 +15,20 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 using namespace pagelift;
 
 namespace {
+
+// A page size whose shape differs from its picture's by more than this is
+// most likely a typo or the sides swapped.
+constexpr float kAspectTolerance = 0.02f;
 
 struct PageArgument {
     std::string name;
@@ -27,6 +36,16 @@ struct PageArgument {
     float width = 0;
     float height = 0;
 };
+
+// The whole text must be a positive, finite number: "297mm" or "abc" is refused.
+bool ParseMillimetres(const std::string& text, float& value)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
+        return false;
+    char* stop = nullptr;
+    value = std::strtof(text.c_str(), &stop);
+    return stop == text.c_str() + text.size() && std::isfinite(value) && value > 0;
+}
 
 bool ParsePage(const std::string& text, PageArgument& page)
 {
@@ -38,13 +57,7 @@ bool ParsePage(const std::string& text, PageArgument& page)
         return false;
     page.name = parts[0];
     page.image = parts[1];
-    try {
-        page.width = std::stof(parts[2]);
-        page.height = std::stof(parts[3]);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return page.width > 0 && page.height > 0;
+    return ParseMillimetres(parts[2], page.width) && ParseMillimetres(parts[3], page.height);
 }
 
 bool ReadPage(const std::string& path, RgbaBuffer& page)
@@ -74,6 +87,20 @@ bool Report(const TargetRecord& target)
     return !rating.warnings.empty();
 }
 
+// Returns whether the given size contradicts the picture's shape.
+bool WarnOnShape(const PageArgument& page, const RgbaBuffer& image)
+{
+    const float given = page.width / page.height;
+    const float drawn = float(image.width) / float(image.height);
+    if (std::abs(given / drawn - 1) <= kAspectTolerance)
+        return false;
+    std::fprintf(stderr,
+                 "warning: %s: %g x %g mm has the shape %.3f, but its picture (%d x %d) has %.3f: check the size "
+                 "(width first)\n",
+                 page.name.c_str(), page.width, page.height, given, image.width, image.height, drawn);
+    return true;
+}
+
 int Build(const std::string& out, const std::vector<std::string>& pages, bool strict)
 {
     TargetDatabase database;
@@ -81,7 +108,7 @@ int Build(const std::string& out, const std::vector<std::string>& pages, bool st
     for (const auto& text : pages) {
         PageArgument page;
         if (!ParsePage(text, page)) {
-            std::fprintf(stderr, "error: --page wants NAME,IMAGE,WIDTH,HEIGHT, got '%s'\n", text.c_str());
+            std::fprintf(stderr, "error: --page wants NAME,IMAGE,WIDTH_MM,HEIGHT_MM (sizes in millimetres), got '%s'\n", text.c_str());
             return 2;
         }
         if (database.Find(page.name)) {
@@ -93,8 +120,15 @@ int Build(const std::string& out, const std::vector<std::string>& pages, bool st
             std::fprintf(stderr, "error: cannot read image %s\n", page.image.c_str());
             return 1;
         }
+        warned = WarnOnShape(page, image) || warned;
         database.targets.push_back(BuildTarget(page.name, page.width, page.height, image));
         warned = Report(database.targets.back()) || warned;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "error: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        return 1;
     }
     if (const std::string error = WriteTargetDatabase(out, database); !error.empty()) {
         std::fprintf(stderr, "error: %s\n", error.c_str());
@@ -104,8 +138,12 @@ int Build(const std::string& out, const std::vector<std::string>& pages, bool st
     return strict && warned ? 3 : 0;
 }
 
-int Rate(const std::string& xml)
+int Rate(std::string xml)
 {
+    // A theme folder holds its database under the usual name.
+    std::error_code ec;
+    if (std::filesystem::is_directory(xml, ec))
+        xml = (std::filesystem::path(xml) / "database.xml").string();
     const auto result = LoadTargetDatabase(xml);
     if (!result.database) {
         std::fprintf(stderr, "error: %s\n", result.error.c_str());
@@ -126,12 +164,13 @@ int main(int argc, char** argv)
     std::string out;
     std::vector<std::string> pages;
     bool strict = false;
-    build->add_option("out", out, "folder to write the database into")->required()->check(CLI::ExistingDirectory);
-    build->add_option("--page", pages, "NAME,IMAGE,WIDTH,HEIGHT")->required();
+    build->add_option("out", out, "folder to write the database into (created when missing)")->required();
+    build->add_option("--page", pages, "NAME,IMAGE,WIDTH_MM,HEIGHT_MM: the printed page's width and height in millimetres")
+        ->required();
     build->add_flag("--strict", strict, "fail when a page will track poorly");
     auto* rate = app.add_subcommand("rate", "rate the pages of a database");
     std::string xml;
-    rate->add_option("database", xml, "path of database.xml")->required();
+    rate->add_option("database", xml, "path of database.xml, or the folder that holds it")->required();
     CLI11_PARSE(app, argc, argv);
     if (*build)
         return Build(out, pages, strict);

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace pagelift {
@@ -94,12 +95,72 @@ TEST(ArTools, BadArgumentsAndBadDatabasesFailClearly)
     const std::string folder = dir.Path().string();
     const Output badPage = RunCommand(std::string(PAGELIFT_ARDB) + " build " + folder + " --page cat,nothing.png");
     EXPECT_EQ(badPage.status, 2);
-    EXPECT_NE(badPage.text.find("NAME,IMAGE,WIDTH,HEIGHT"), std::string::npos) << badPage.text;
+    EXPECT_NE(badPage.text.find("NAME,IMAGE,WIDTH_MM,HEIGHT_MM"), std::string::npos) << badPage.text;
     const Output missing = RunCommand(std::string(PAGELIFT_ARDB) + " build " + folder + " --page cat," + folder + "/no.png,1,1");
     EXPECT_EQ(missing.status, 1);
     const Output noDatabase = RunCommand(std::string(PAGELIFT_ARTRACK) + " " + folder + "/database.xml " + folder);
     EXPECT_EQ(noDatabase.status, 1);
     EXPECT_NE(noDatabase.text.find("cannot read"), std::string::npos) << noDatabase.text;
+}
+
+// A theme author's first session: a database into a folder that does not
+// exist yet, checked against one photograph of the page.
+TEST(ArTools, ASinglePictureIsJudgedOnItsOwnFrame)
+{
+    test::TempDir dir;
+    const RgbaBuffer art = DrawLineArtPage(31, 840, 594);
+    SavePng(art, dir.Path() / "cat.png");
+    SyntheticCamera camera(640, 480, {{ColourInPage(art, 32), [](int) -> std::optional<SyntheticPose> {
+                                           return SyntheticPose{20, 30, 2, 0.6f, 0.5f, 0.5f};
+                                       }}});
+    RgbaBuffer frame;
+    camera.Read(frame);
+    SavePng(frame, dir.Path() / "photo.png");
+    const std::string folder = dir.Path().string();
+    const std::string db = folder + "/theme/ar";
+
+    const Output built = RunCommand(std::string(PAGELIFT_ARDB) + " build " + db + " --page cat," + folder + "/cat.png,297,210");
+    ASSERT_EQ(built.status, 0) << built.text;
+    const Output tracked = RunCommand(std::string(PAGELIFT_ARTRACK) + " " + db + "/database.xml " + folder + "/photo.png");
+    EXPECT_EQ(tracked.status, 0) << tracked.text;
+    EXPECT_EQ(tracked.text.rfind("frame 0: cat TL ", 0), 0u) << tracked.text;
+
+    const Output rated = RunCommand(std::string(PAGELIFT_ARDB) + " rate " + db);
+    EXPECT_EQ(rated.status, 0) << rated.text;
+    EXPECT_NE(rated.text.find("cat: "), std::string::npos) << rated.text;
+}
+
+TEST(ArTools, AuthorMistakesAreNamed)
+{
+    test::TempDir dir;
+    const std::string folder = dir.Path().string();
+    SavePng(DrawLineArtPage(31, 840, 594), dir.Path() / "cat.png");
+    std::ofstream(dir.Path() / "broken.png") << "not a picture";
+    std::ofstream(dir.Path() / "broken.mp4") << "not a video";
+    const std::string page = " --page cat," + folder + "/cat.png,";
+    const std::string ardb = std::string(PAGELIFT_ARDB) + " build " + folder;
+
+    for (const char* size : {"297mm,210", "abc,210", "297,", "-297,210", "nan,210"}) {
+        const Output refused = RunCommand(ardb + page + size);
+        EXPECT_EQ(refused.status, 2) << size << ": " << refused.text;
+        EXPECT_NE(refused.text.find("millimetres"), std::string::npos) << refused.text;
+    }
+    const Output swapped = RunCommand(ardb + page + "210,297");
+    EXPECT_EQ(swapped.status, 0) << swapped.text;
+    EXPECT_NE(swapped.text.find("warning: cat: 210 x 297 mm"), std::string::npos) << swapped.text;
+    const Output fits = RunCommand(ardb + page + "297,210");
+    EXPECT_EQ(fits.text.find("warning"), std::string::npos) << fits.text;
+
+    const std::string artrack = std::string(PAGELIFT_ARTRACK) + " " + folder + "/database.xml ";
+    const Output missing = RunCommand(artrack + folder + "/nothing.png");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.text.find("no such input"), std::string::npos) << missing.text;
+    for (const char* name : {"/broken.png", "/broken.mp4"}) {
+        const Output unreadable = RunCommand(artrack + folder + name);
+        EXPECT_EQ(unreadable.status, 1) << name;
+        EXPECT_NE(unreadable.text.find("error: "), std::string::npos) << unreadable.text;
+        EXPECT_EQ(unreadable.text.find("WARN"), std::string::npos) << "the media library's own noise: " << unreadable.text;
+    }
 }
 
 } // namespace
