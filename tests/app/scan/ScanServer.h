@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tests/support/DevServer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pagelift::test {
+
+// Plain blocking calls to the devserver for the scan tests' set-up: they
+// poll the request on the test's thread, no frames needed.
+struct ScanServer {
+    // Logs the demo device in and returns its token.
+    static std::string LoginDemoDevice(const DevServer& server);
+    // Makes `path` answer with `mode` ("error": HTTP 500) for the next `times` requests.
+    static void SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times);
+    // The body of a GET, with its status.
+    static std::vector<std::uint8_t> Get(const std::string& url, long* status = nullptr);
+};
+
+} // namespace pagelift::test
