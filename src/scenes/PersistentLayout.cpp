@@ -6,6 +6,8 @@
 #include "src/shell/CheckingNetwork.h"
 #include "src/shell/LoadingScene.h"
 #include "src/shell/Preload.h"
+#include "engine/audio/AudioSource.h"
+#include "src/ui/BackgroundMusic.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -78,12 +80,30 @@ void BuildSplash()
     title->colour = {0.96f, 0.66f, 0.12f, 1.0f};
 }
 
+// The music player under the start-up controller, so it survives every
+// scene load with it; the theme's music loops. It is wired while inactive
+// so that it reads the stored volume when it first wakes.
+void BuildBackgroundMusic(Preload& preload)
+{
+    GameObject* player = GameObject::Create("BackgroundMusic", &preload.GetGameObject());
+    player->SetActive(false);
+    auto* source = player->AddComponent<AudioSource>();
+    source->SetLoop(true);
+    auto* music = player->AddComponent<BackgroundMusic>();
+    music->asBackgroundMusic = source;
+    preload.bgMusic = music;
+    player->SetActive(true);
+}
+
 } // namespace
 
 void PersistentLayout::Build()
 {
     BuildSplash();
-    GameObject::Create("Preload")->AddComponent<Preload>();
+    auto* preload = GameObject::Create("Preload")->AddComponent<Preload>();
+    // A second copy (the Preload scene opened again) has already gone.
+    if (Preload::Instance == preload)
+        BuildBackgroundMusic(*preload);
     BuildLoader();
     BuildNetworkWatch();
 }

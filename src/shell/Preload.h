@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/net/WebRequest.h"
 
 #include <string>
 
 namespace pagelift {
+
+class BackgroundMusic;
 
 // The start-up controller of the first scene: sets the frame rate and
 // background running, makes sure a language is stored, reads the game
@@ -16,6 +19,9 @@ public:
     static constexpr const char* TAG = "Preload";
     static constexpr const char* ConfigPath = "/api/values/returnfile?fileName=Themes_ColorImage_Media_Textures_config.txt";
     static Preload* Instance;
+
+    // The background music player, which lives with this controller.
+    Ref<BackgroundMusic> bgMusic;
 
     // Stores the language code under "languageCode" and makes it the
     // current language of the translations (a language's name or code).
