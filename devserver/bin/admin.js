@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const USAGE = `usage: admin.js [--url URL] [--key KEY | --data DIR] COMMAND [ARGS]
-  state                                   accounts, devices (with login codes), themes, faults
+  state                                   accounts, devices, themes, faults
   create-account NAME [--status N]        a new account (status 3: every release channel)
   create-device ACCOUNT_ID NAME [--pack PACK_ID]
                                           a new device with a login code, in a new or given pack

@@ -9,7 +9,10 @@ const { isSafeName } = require('./ThemeLibrary');
 // device's room, fault switches, and resetting the data to the demo seed.
 
 const DEMO_DEVICE_SETTING = 'demoDeviceId';
-const LOGIN_CODE = /^[A-Z0-9]{4,32}$/;
+// The demo code is printed at every start, so the server keeps it beside the
+// admin key, readable by its owner only; the database holds only its digest.
+const DEMO_CODE_FILE = 'demo-login-code';
+const LOGIN_CODE = /^[A-Z0-9]{8,32}$/;
 
 class OperatorError extends Error {
   constructor(status, message) {
@@ -61,11 +64,11 @@ class Operator {
 
   setLoginCode(deviceId, code) {
     const upper = String(code).toUpperCase();
-    if (!LOGIN_CODE.test(upper)) throw new OperatorError(400, 'a login code is 4 to 32 letters and digits');
+    if (!LOGIN_CODE.test(upper)) throw new OperatorError(400, 'a login code is 8 to 32 letters and digits');
     const holder = this.store.deviceByLoginCode(upper);
     if (holder && holder.deviceId !== deviceId) throw new OperatorError(409, 'the code belongs to another device');
     this.store.setLoginCode(this.deviceOf(deviceId).deviceId, upper);
-    return this.store.device(deviceId);
+    return { ...this.store.device(deviceId), loginCode: upper };
   }
 
   giveTheme(accountId, theme) {
@@ -133,7 +136,10 @@ class Operator {
   seedDemo({ demoCode = this.demoCode } = {}) {
     const existing = this.store.setting(DEMO_DEVICE_SETTING);
     if (existing && this.store.device(existing)) {
-      return demoCode ? this.setLoginCode(existing, demoCode) : this.store.device(existing);
+      if (demoCode) return this.setLoginCode(existing, demoCode);
+      const kept = this.keptDemoCode();
+      if (kept && this.store.deviceByLoginCode(kept)?.deviceId === existing) return { ...this.store.device(existing), loginCode: kept };
+      return this.keepDemoCode(this.store.renewLoginCode(existing));
     }
     const account = this.store.createAccount('Demo venue', 3);
     const themes = this.library.all();
@@ -142,7 +148,17 @@ class Operator {
     if (themes.length > 0) this.store.setCurrentTheme(pack.packId, themes[0].themeId);
     const device = this.store.createDevice(pack.packId, 'Demo tablet');
     this.store.setSetting(DEMO_DEVICE_SETTING, device.deviceId);
-    return demoCode ? this.setLoginCode(device.deviceId, demoCode) : device;
+    return demoCode ? this.setLoginCode(device.deviceId, demoCode) : this.keepDemoCode(device);
+  }
+
+  keptDemoCode() {
+    const file = path.join(this.dataDir, DEMO_CODE_FILE);
+    return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').trim() : null;
+  }
+
+  keepDemoCode(device) {
+    fs.writeFileSync(path.join(this.dataDir, DEMO_CODE_FILE), device.loginCode, { mode: 0o600 });
+    return device;
   }
 
   accountOf(accountId) {

@@ -1,6 +1,7 @@
 'use strict';
 
 const crypto = require('node:crypto');
+const fs = require('node:fs');
 const path = require('node:path');
 const Database = require('better-sqlite3');
 
@@ -8,8 +9,9 @@ const Database = require('better-sqlite3');
 // codes and tokens, the themes each account owns, published theme versions,
 // uploads and remote log entries. One SQLite file in the data folder.
 //
-// Tokens are kept only as SHA-256 digests: a copy of the database does not
-// let anyone act as a device. Every statement uses bound parameters.
+// Tokens and login codes are kept only as SHA-256 digests: a copy of the
+// database does not let anyone act as a device. The file is readable by its
+// user only. Every statement uses bound parameters.
 
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS accounts (
@@ -28,7 +30,7 @@ CREATE TABLE IF NOT EXISTS devices (
   name TEXT NOT NULL,
   type TEXT NOT NULL DEFAULT '',
   status TEXT NOT NULL DEFAULT 'active',
-  login_code TEXT NOT NULL UNIQUE
+  login_code TEXT NOT NULL UNIQUE -- the code's digest
 );
 CREATE TABLE IF NOT EXISTS tokens (
   token_hash TEXT PRIMARY KEY,
@@ -81,6 +83,9 @@ function hashToken(token) {
   return crypto.createHash('sha256').update(token, 'utf8').digest('hex');
 }
 
+const DIGEST = /^[0-9a-f]{64}$/;
+const PRIVATE_FILE = 0o600;
+
 function newLoginCode() {
   const bytes = crypto.randomBytes(8);
   return Array.from(bytes, (b) => CODE_ALPHABET[b % CODE_ALPHABET.length]).join('');
@@ -92,10 +97,28 @@ function now() {
 
 class Store {
   constructor(dataDir) {
-    this.db = new Database(path.join(dataDir, 'devserver.sqlite'));
+    const file = path.join(dataDir, 'devserver.sqlite');
+    // SQLite gives the journal files the mode of the database file.
+    fs.closeSync(fs.openSync(file, 'a', PRIVATE_FILE));
+    fs.chmodSync(file, PRIVATE_FILE);
+    this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
     this.db.pragma('foreign_keys = ON');
     this.db.exec(SCHEMA);
+    for (const journal of [`${file}-wal`, `${file}-shm`]) {
+      if (fs.existsSync(journal)) fs.chmodSync(journal, PRIVATE_FILE);
+    }
+    this.hashClearLoginCodes();
+  }
+
+  // Data folders written before codes were hashed hold them in the clear
+  // (codes are at most 32 characters, digests 64 hex digits).
+  hashClearLoginCodes() {
+    const rows = this.db.prepare('SELECT device_id AS deviceId, login_code AS code FROM devices').all();
+    const update = this.db.prepare('UPDATE devices SET login_code = ? WHERE device_id = ?');
+    this.db.transaction(() => {
+      for (const { deviceId, code } of rows) if (!DIGEST.test(code)) update.run(hashToken(code), deviceId);
+    })();
   }
 
   close() {
@@ -144,40 +167,43 @@ class Store {
     this.db.prepare('UPDATE packs SET current_theme_id = ? WHERE pack_id = ?').run(themeId, packId);
   }
 
+  // A new device with its login code, which is shown only here.
   createDevice(packId, name) {
     const deviceId = crypto.randomUUID();
+    const code = this.unusedLoginCode();
     this.db.prepare('INSERT INTO devices (device_id, pack_id, name, login_code) VALUES (?, ?, ?, ?)')
-      .run(deviceId, packId, name, this.unusedLoginCode());
-    return this.device(deviceId);
+      .run(deviceId, packId, name, hashToken(code));
+    return { ...this.device(deviceId), loginCode: code };
   }
 
   unusedLoginCode() {
-    const taken = this.db.prepare('SELECT 1 FROM devices WHERE login_code = ?');
     for (;;) {
       const code = newLoginCode();
-      if (!taken.get(code)) return code;
+      if (!this.deviceByLoginCode(code)) return code;
     }
   }
 
-  // A new code replaces the old one, which stops working at once.
+  // A new code replaces the old one, which stops working at once. The device
+  // comes back with the new code, which is shown only here.
   renewLoginCode(deviceId) {
-    this.db.prepare('UPDATE devices SET login_code = ? WHERE device_id = ?').run(this.unusedLoginCode(), deviceId);
-    return this.device(deviceId);
+    const code = this.unusedLoginCode();
+    this.setLoginCode(deviceId, code);
+    return { ...this.device(deviceId), loginCode: code };
   }
 
   setLoginCode(deviceId, code) {
-    this.db.prepare('UPDATE devices SET login_code = ? WHERE device_id = ?').run(code, deviceId);
+    this.db.prepare('UPDATE devices SET login_code = ? WHERE device_id = ?').run(hashToken(code), deviceId);
   }
 
   device(deviceId) {
     return this.db.prepare(`
-      SELECT d.device_id AS deviceId, d.pack_id AS packId, d.name, d.type, d.status, d.login_code AS loginCode,
-             p.account_id AS accountId
+      SELECT d.device_id AS deviceId, d.pack_id AS packId, d.name, d.type, d.status, p.account_id AS accountId
       FROM devices d JOIN packs p ON p.pack_id = d.pack_id WHERE d.device_id = ?`).get(deviceId) || null;
   }
 
   deviceByLoginCode(code) {
-    const id = this.db.prepare('SELECT device_id FROM devices WHERE login_code = ?').pluck().get(code);
+    if (!code) return null;
+    const id = this.db.prepare('SELECT device_id FROM devices WHERE login_code = ?').pluck().get(hashToken(code));
     return id ? this.device(id) : null;
   }
 
@@ -238,6 +264,20 @@ class Store {
 
   addUpload(name, deviceId, size) {
     this.db.prepare('INSERT INTO uploads (name, device_id, size, created_at) VALUES (?, ?, ?, ?)').run(name, deviceId, size, now());
+  }
+
+  // The oldest uploads that do not fit `quota` bytes, newest kept first.
+  uploadsBeyond(quota) {
+    const rows = this.db.prepare('SELECT name, size FROM uploads ORDER BY rowid DESC').all();
+    let kept = 0;
+    return rows.filter((row) => {
+      kept += row.size;
+      return kept > quota;
+    }).map((row) => row.name);
+  }
+
+  removeUpload(name) {
+    this.db.prepare('DELETE FROM uploads WHERE name = ?').run(name);
   }
 
   upload(name) {

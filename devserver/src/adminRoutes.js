@@ -4,6 +4,7 @@ const crypto = require('node:crypto');
 const express = require('express');
 const multer = require('multer');
 const { OperatorError } = require('./Operator');
+const { clientErrors } = require('./http');
 
 // The operator's HTTP API under /admin (the command-line tool bin/admin.js
 // speaks it). Requests must come from the loopback interface, unless remote
@@ -45,7 +46,7 @@ function action(fn) {
 function createAdminRoutes({ operator, faults, store, library, adminKey, allowRemote = false }) {
   const router = express.Router();
   router.use(guard({ adminKey, allowRemote }), express.json({ limit: '64kb' }));
-  const publishForm = multer({ storage: multer.memoryStorage(), limits: { fileSize: PUBLISH_FILE_LIMIT, files: 50 } }).array('files');
+  const publishForm = clientErrors(multer({ storage: multer.memoryStorage(), limits: { fileSize: PUBLISH_FILE_LIMIT, files: 50 } }).array('files'));
 
   router.get('/state', action(() => operator.state()));
   router.get('/logs', action(() => ({ entries: store.logEntries() })));

@@ -4,7 +4,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const express = require('express');
-const { send, bearerToken, requireDevice, baseUrlOf } = require('./http');
+const { send, bearerToken, requireDevice } = require('./http');
 const { textureForm } = require('./textureForm');
 
 // Texture uploads and the files the app and the big screen fetch: uploaded
@@ -13,21 +13,61 @@ const { textureForm } = require('./textureForm');
 // sendFile answers with Content-Length and honours byte ranges.
 
 const UPLOAD_NAME = /^[0-9a-f]{32}\.jpg$/;
-const JPEG_MAGIC = Buffer.from([0xff, 0xd8, 0xff]);
 const DEFAULT_UPLOAD_LIMIT = 8 * 1024 * 1024;
+// Uploads kept at most, in bytes; the oldest go first.
+const DEFAULT_UPLOAD_QUOTA = 512 * 1024 * 1024;
+const SOI = 0xd8;
+const SOS = 0xda;
 
+// A start-of-frame marker (baseline, progressive, ...), which carries the size.
+function isFrameMarker(marker) {
+  return marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
+}
+
+// A JPEG header: the start-of-image marker, then whole marker segments up to
+// the start of scan, among them a frame header with a width and a height.
 function isJpeg(buffer) {
-  return buffer.length > JPEG_MAGIC.length && buffer.subarray(0, JPEG_MAGIC.length).equals(JPEG_MAGIC);
+  if (buffer.length < 4 || buffer[0] !== 0xff || buffer[1] !== SOI) return false;
+  let at = 2;
+  let framed = false;
+  while (at + 4 <= buffer.length) {
+    if (buffer[at] !== 0xff) return false;
+    const marker = buffer[at + 1];
+    if (marker === 0xff) {
+      at += 1; // a fill byte
+    } else {
+      const length = buffer.readUInt16BE(at + 2);
+      if (length < 2 || at + 2 + length > buffer.length) return false;
+      if (marker === SOS) return framed;
+      if (isFrameMarker(marker)) {
+        if (length < 8 || buffer.readUInt16BE(at + 5) === 0 || buffer.readUInt16BE(at + 7) === 0) return false;
+        framed = true;
+      }
+      at += 2 + length;
+    }
+  }
+  return false;
 }
 
 function uploadUrl(base, name) {
   return `${base}/uploads/${name}`;
 }
 
-function createFileRoutes({ store, library, dataDir, publicUrl, uploadLimit = DEFAULT_UPLOAD_LIMIT }) {
+// Drops the oldest uploads until the kept ones fit the quota.
+function pruneUploads(store, uploadsDir, quota) {
+  for (const name of store.uploadsBeyond(quota)) {
+    fs.rmSync(path.join(uploadsDir, name), { force: true });
+    store.removeUpload(name);
+  }
+}
+
+function createFileRoutes({
+  store, library, dataDir, publicBase, uploadLimit = DEFAULT_UPLOAD_LIMIT, uploadQuota = DEFAULT_UPLOAD_QUOTA,
+}) {
   const router = express.Router();
   const uploadsDir = path.join(dataDir, 'uploads');
-  fs.mkdirSync(uploadsDir, { recursive: true });
+  fs.mkdirSync(uploadsDir, { recursive: true, mode: 0o700 });
+  fs.chmodSync(uploadsDir, 0o700);
   const auth = requireDevice(store);
 
   // One JPEG part, whatever its field and file name (the app sends an empty
@@ -43,9 +83,10 @@ function createFileRoutes({ store, library, dataDir, publicUrl, uploadLimit = DE
       return;
     }
     const name = `${crypto.randomBytes(16).toString('hex')}.jpg`;
-    fs.writeFileSync(path.join(uploadsDir, name), file.buffer);
+    fs.writeFileSync(path.join(uploadsDir, name), file.buffer, { mode: 0o600 });
     store.addUpload(name, req.device.deviceId, file.size);
-    send(res, 200, 'success', { url: uploadUrl(baseUrlOf(req, publicUrl), name) });
+    pruneUploads(store, uploadsDir, uploadQuota);
+    send(res, 200, 'success', { url: uploadUrl(publicBase(), name) });
   });
 
   router.get('/uploads/:name', (req, res) => {

@@ -8,12 +8,49 @@ const multer = require('multer');
 
 const FORM_LIMITS = { fieldSize: 64 * 1024, fields: 20, files: 0, parts: 20 };
 
+// A form the server refuses to read: answered with its status and logged in
+// one line by the error handler.
+function formError(message, status = 400) {
+  const err = new Error(message);
+  err.status = status;
+  err.formError = true;
+  return err;
+}
+
+// A parser's failure is the client's fault: a 4xx answer (400 unless the
+// parser named a better one, such as 413) and one log line, never a 500.
+function clientErrors(parser) {
+  return (req, res, next) => parser(req, res, (err) => {
+    if (!err) {
+      next();
+      return;
+    }
+    let status = err.status >= 400 && err.status < 500 ? err.status : 400;
+    if (err.code === 'LIMIT_FILE_SIZE') status = 413;
+    next(formError(err.message, status));
+  });
+}
+
 // The app's forms arrive URL-encoded or as multipart form data, depending on
-// the HTTP client; both are read into req.body.
-const formBody = [
-  express.urlencoded({ extended: false, limit: '256kb' }),
-  multer({ limits: FORM_LIMITS }).none(),
-];
+// the HTTP client; both are read into req.body, up to `limitBytes` of body.
+function formBodyOf(limitBytes) {
+  return [
+    clientErrors(express.urlencoded({ extended: false, limit: limitBytes })),
+    clientErrors(multer({ limits: { ...FORM_LIMITS, fieldSize: Math.min(FORM_LIMITS.fieldSize, limitBytes) } }).none()),
+  ];
+}
+
+const formBody = formBodyOf(256 * 1024);
+
+// The address a request came from (the devserver trusts no proxy headers).
+function clientAddress(req) {
+  return req.socket.remoteAddress || '';
+}
+
+function tooMany(res, waitMs) {
+  res.set('Retry-After', String(Math.max(1, Math.ceil(waitMs / 1000))));
+  send(res, 429, 'too many requests, try again later', {});
+}
 
 function field(req, name) {
   const value = req.body ? req.body[name] : undefined;
@@ -44,10 +81,4 @@ function requireDevice(store) {
   };
 }
 
-// Where the app reaches this server: a configured public address, or else the
-// address the request itself was sent to.
-function baseUrlOf(req, publicUrl) {
-  return publicUrl || `${req.protocol}://${req.get('host')}`;
-}
-
-module.exports = { formBody, field, send, bearerToken, requireDevice, baseUrlOf };
+module.exports = { formBody, formBodyOf, formError, clientErrors, clientAddress, tooMany, field, send, bearerToken, requireDevice };

@@ -1,27 +1,37 @@
 'use strict';
 
 const express = require('express');
-const { formBody, field, send, bearerToken, requireDevice, baseUrlOf } = require('./http');
+const { formBody, formBodyOf, field, send, bearerToken, requireDevice, clientAddress, tooMany } = require('./http');
 const { deviceRecord, themeRecord, accountContent } = require('./ContentDocuments');
 
 // The app's REST endpoints: device login, token check and logout, the current
 // theme of the device's pack, the account content and theme list, and the
-// remote log. All take POST forms.
+// remote log. All take POST forms. Login attempts are limited per address
+// (see AttemptLimiter); the remote log per address and by size.
 
 const LOG_FIELD_MAX = 10000;
+const LOG_BODY_MAX = 64 * 1024;
 
-function createRestApi({ store, library, publicUrl }) {
+function createRestApi({ store, library, publicBase, logins, logRate }) {
   const router = express.Router();
   const auth = requireDevice(store);
 
   const ownedThemes = (device) => store.ownedThemeIds(device.accountId).map((id) => library.theme(id)).filter(Boolean);
 
   router.post('/api/auth/logindevice', formBody, (req, res) => {
+    const address = clientAddress(req);
+    const waitMs = logins.waitMs(address);
+    if (waitMs > 0) {
+      tooMany(res, waitMs);
+      return;
+    }
     const device = store.deviceByLoginCode(field(req, 'code').trim().toUpperCase());
     if (!device) {
+      logins.failed(address);
       send(res, 400, 'invalid code', {});
       return;
     }
+    logins.succeeded(address);
     if (device.status === 'disabled') {
       send(res, 400, 'device is disabled', { device: deviceRecord(device) });
       return;
@@ -55,11 +65,15 @@ function createRestApi({ store, library, publicUrl }) {
     const { currentThemeId } = store.pack(req.device.packId);
     const owned = store.ownedThemeIds(req.device.accountId).includes(currentThemeId);
     const theme = owned ? library.theme(currentThemeId) : null;
-    const body = { statuscode: 200, message: 'success', data: theme ? themeRecord(baseUrlOf(req, publicUrl), theme) : null };
+    const body = { statuscode: 200, message: 'success', data: theme ? themeRecord(publicBase(), theme) : null };
     res.type('application/json').send(`[${JSON.stringify(body)}]`);
   });
 
   router.post('/api/theme/appsetcurrenttheme', auth, formBody, (req, res) => {
+    if (req.device.status === 'disabled') {
+      send(res, 403, 'device is disabled');
+      return;
+    }
     const text = field(req, 'themeId');
     const themeId = /^\d{1,9}$/.test(text) ? Number(text) : NaN;
     if (!ownedThemes(req.device).some((t) => t.themeId === themeId)) {
@@ -72,7 +86,7 @@ function createRestApi({ store, library, publicUrl }) {
 
   router.post('/api/account/getcontentbyaccountapp', auth, (req, res) => {
     const account = store.account(req.device.accountId);
-    send(res, 200, 'success', accountContent(baseUrlOf(req, publicUrl), account, ownedThemes(req.device)));
+    send(res, 200, 'success', accountContent(publicBase(), account, ownedThemes(req.device)));
   });
 
   // Paged like a data table: "start" and "length" pick the page.
@@ -81,7 +95,7 @@ function createRestApi({ store, library, publicUrl }) {
     const start = Math.max(0, Number.parseInt(field(req, 'start'), 10) || 0);
     const length = Number.parseInt(field(req, 'length'), 10);
     const page = themes.slice(start, length > 0 ? start + length : undefined);
-    const base = baseUrlOf(req, publicUrl);
+    const base = publicBase();
     res.status(200).json({
       statuscode: 200,
       message: 'success',
@@ -92,7 +106,8 @@ function createRestApi({ store, library, publicUrl }) {
     });
   });
 
-  router.post('/api/log/insert', formBody, (req, res) => {
+  const logLimit = (req, res, next) => (logRate.take(clientAddress(req)) ? next() : tooMany(res, 1000));
+  router.post('/api/log/insert', logLimit, formBodyOf(LOG_BODY_MAX), (req, res) => {
     const [code, type, content] = ['code', 'type', 'content'].map((name) => field(req, name).slice(0, LOG_FIELD_MAX));
     store.addLogEntry(code, type, content);
     send(res, 200, 'success');

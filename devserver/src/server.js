@@ -19,6 +19,8 @@ function parseArgs(argv) {
     themes: DEFAULT_THEMES_DIR,
     'public-url': null,
     'demo-code': process.env.PAGELIFT_DEMO_CODE || null,
+    'tls-cert': null,
+    'tls-key': null,
     'test-routes': false,
     'admin-remote': false,
   };
@@ -39,7 +41,10 @@ function main() {
   process.stdout.on('error', () => {});
   const args = parseArgs(process.argv.slice(2));
   const dataDir = args.data || fs.mkdtempSync(path.join(os.tmpdir(), 'pagelift-devserver-'));
+  const readPem = (file) => (file ? fs.readFileSync(file) : null);
   const { server, parts } = createDevServer({
+    tlsCert: readPem(args['tls-cert']),
+    tlsKey: readPem(args['tls-key']),
     dataDir,
     themesDir: path.resolve(args.themes),
     testRoutes: args['test-routes'],
@@ -49,11 +54,11 @@ function main() {
   });
   server.listen(args.port, args.host, () => {
     const { port } = server.address();
-    const base = `http://${args.host}:${port}`;
+    const scheme = args['tls-cert'] ? 'https' : 'http';
     const demo = parts.demoDevice;
-    process.stdout.write(`pagelift devserver listening on ${base}\n`);
+    process.stdout.write(`pagelift devserver listening on ${scheme}://${args.host}:${port}\n`);
     process.stdout.write(`pagelift devserver demo login code: ${demo.loginCode}\n`);
-    process.stdout.write(`pagelift devserver demo big screen: ${base}/tv?room=${encodeURIComponent(demo.packId)}\n`);
+    process.stdout.write(`pagelift devserver demo big screen: ${parts.publicBase()}/tv?room=${encodeURIComponent(demo.packId)}\n`);
   });
   const stop = () => {
     parts.rooms.close();

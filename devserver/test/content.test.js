@@ -120,7 +120,7 @@ test('themes, account content and package files', async (t) => {
 });
 
 test('texture uploads', async (t) => {
-  const srv = await startServer({ uploadLimit: 4096 });
+  const srv = await startServer({ uploadLimit: JPEG.length });
   t.after(() => srv.close());
   const { base } = srv;
   const { device, token } = await newDevice(base);
@@ -148,9 +148,15 @@ test('texture uploads', async (t) => {
     }
   });
 
-  await t.test('refused: not a JPEG, too large, no file, disabled device', async () => {
-    assert.strictEqual((await upload(base, token, Buffer.from('GIF89a not a jpeg'))).status, 400);
-    assert.strictEqual((await upload(base, token, Buffer.concat([JPEG, Buffer.alloc(8192)]))).status, 413);
+  await t.test('refused: not a JPEG, one byte over the limit, no file, disabled device', async () => {
+    const notJpeg = [
+      Buffer.from('GIF89a not a jpeg'),
+      Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(64, 7)]),
+      JPEG.subarray(0, 200),
+      Buffer.from([0xff, 0xd8, 0xff, 0xda, 0x00, 0x02, 0x00]),
+    ];
+    for (const bytes of notJpeg) assert.strictEqual((await upload(base, token, bytes)).status, 400, bytes.subarray(0, 8).toString('hex'));
+    assert.strictEqual((await upload(base, token, Buffer.concat([JPEG, Buffer.alloc(1)]))).status, 413);
     assert.strictEqual((await call(base, '/api/file/geturl', { token, body: new FormData() })).status, 400);
     await admin(base, 'POST', `/devices/${device.deviceId}/disable`);
     assert.strictEqual((await upload(base, token)).status, 403);

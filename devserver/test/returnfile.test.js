@@ -24,7 +24,7 @@ test('serves the game configuration and refuses other names', async () => {
     assert.strictEqual(ok.status, 200);
     assert.deepStrictEqual(await ok.json(), { preview_in_game: 1, instruction_in_game: 1 });
 
-    for (const name of ['../package.json', 'game-config.json', '']) {
+    for (const name of ['../package.json', 'game-config.json', '', '__proto__', 'constructor', 'toString']) {
       const res = await fetch(`${base}/api/values/returnfile?fileName=${encodeURIComponent(name)}`);
       assert.strictEqual(res.status, 404, name);
     }

@@ -57,9 +57,9 @@ test('--demo-code fixes the code and --themes picks the theme folders', async (t
   fs.cpSync(fixture, path.join(themes, 'farm'), { recursive: true });
   fs.mkdirSync(path.join(themes, 'broken'));
   fs.writeFileSync(path.join(themes, 'broken', 'theme.json'), '{ not json');
-  const srv = await runServer(t, ['--data', tempDir(), '--demo-code', 'venue42', '--themes', themes]);
-  assert.strictEqual(srv.lines[1], 'pagelift devserver demo login code: VENUE42');
-  const device = await login(srv.base, 'VENUE42');
+  const srv = await runServer(t, ['--data', tempDir(), '--demo-code', 'venue4242', '--themes', themes]);
+  assert.strictEqual(srv.lines[1], 'pagelift devserver demo login code: VENUE4242');
+  const device = await login(srv.base, 'VENUE4242');
   const content = (await call(srv.base, '/api/account/getcontentbyaccountapp', { token: device.token })).json.data;
   assert.deepStrictEqual(content.themes.map((th) => th.name), ['farm'], 'the broken folder is left out');
 });

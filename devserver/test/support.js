@@ -112,8 +112,8 @@ async function joined(socket, roomName) {
   await notice;
 }
 
-// The smallest JPEG-looking body: the server checks the start-of-image marker.
-const JPEG = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(64, 7), Buffer.from([0xff, 0xd9])]);
+// A real JPEG: the server reads the header up to the start of scan.
+const JPEG = fs.readFileSync(path.join(__dirname, 'fixtures', 'turtle.jpg'));
 
 async function upload(base, token, bytes = JPEG) {
   const form = new FormData();
