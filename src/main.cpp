@@ -8,6 +8,7 @@
 #include "engine/gfx/NullRenderer.h"
 #include "engine/platform/GlesRenderer.h"
 #include "engine/platform/Window.h"
+#include "src/scan/CameraChoice.h"
 #include "src/scenes/SceneRegistry.h"
 #include "src/shell/DemoTour.h"
 #include "src/shell/DeploymentSettings.h"
@@ -29,6 +30,7 @@ struct Options {
     std::optional<std::string> restUrl;
     std::optional<std::string> socketUrl;
     std::optional<std::string> logUrl;
+    std::optional<std::string> camera;
     std::string dataDir;
     std::string screenshotDir;
     long frames = 0;
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
     cli.add_option("--rest-url", options.restUrl, "REST server base URL");
     cli.add_option("--socket-url", options.socketUrl, "Socket.IO server URL");
     cli.add_option("--log-url", options.logUrl, "remote log server URL");
+    cli.add_option("--camera", options.camera, "scan camera: device:N, file:PATH or synthetic:PAGE_IMAGE");
     cli.add_option("--data-dir", options.dataDir, "persistent data folder");
     cli.add_option("--screenshot-dir", options.screenshotDir, "folder for screenshots of the demo");
     cli.add_option("--frames", options.frames, "quit after this many frames");
@@ -63,6 +66,7 @@ int main(int argc, char** argv)
     if (!options.screenshotDir.empty())
         std::filesystem::create_directories(options.screenshotDir);
     pagelift::DeploymentSettings::Override(options.restUrl, options.socketUrl, options.logUrl);
+    pagelift::CameraChoice::Override(options.camera);
 
     std::unique_ptr<pagelift::Window> window = pagelift::Window::Open({ "pagelift", 1280, 720, NoDisplay() });
     std::unique_ptr<pagelift::Renderer> renderer;

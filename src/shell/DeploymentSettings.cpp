@@ -30,6 +30,7 @@ void ReadFile(const std::filesystem::path& file, DeploymentSettings& settings)
         settings.restUrl = document.value("restUrl", settings.restUrl);
         settings.socketUrl = document.value("socketUrl", settings.socketUrl);
         settings.logUrl = document.value("logUrl", settings.logUrl);
+        settings.camera = document.value("camera", settings.camera);
     } catch (const nlohmann::json::exception& error) {
         Log::Error("DeploymentSettings", "ignoring unreadable " + file.string() + ": " + error.what());
     }
@@ -52,6 +53,7 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& dataFol
     ReadEnvironment("PAGELIFT_REST_URL", settings.restUrl);
     ReadEnvironment("PAGELIFT_SOCKET_URL", settings.socketUrl);
     ReadEnvironment("PAGELIFT_LOG_URL", settings.logUrl);
+    ReadEnvironment("PAGELIFT_CAMERA", settings.camera);
     settings.restUrl = WithoutTrailingSlash(settings.restUrl);
     // The socket and log servers default to the REST host.
     if (settings.socketUrl.empty())

@@ -10,11 +10,12 @@ namespace pagelift {
 // precedence: an explicit override (the command line), an environment
 // variable, the config file, and the development default (the devserver on
 // this machine). The config file is JSON, {"restUrl": ..., "socketUrl": ...,
-// "logUrl": ...}, at $PAGELIFT_CONFIG or <data folder>/pagelift.json.
+// "logUrl": ..., "camera": ...}, at $PAGELIFT_CONFIG or <data folder>/pagelift.json.
 struct DeploymentSettings {
     std::string restUrl;    // PAGELIFT_REST_URL
     std::string socketUrl;  // PAGELIFT_SOCKET_URL
     std::string logUrl;     // PAGELIFT_LOG_URL
+    std::string camera;     // PAGELIFT_CAMERA: the scan scene's camera (CameraChoice)
 
     static constexpr const char* DefaultRestUrl = "http://127.0.0.1:8080";
 
