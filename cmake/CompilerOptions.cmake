@@ -8,6 +8,15 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# One assert policy for every build type: asserts stay on. They guard
+# programmer errors (a main-thread entry point called from a worker, a broken
+# invariant) and cost little, so Release and the devices keep them too.
+foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+  foreach(lang C CXX)
+    string(REPLACE "-DNDEBUG" "" CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+  endforeach()
+endforeach()
+
 add_compile_options(-Wall -Wextra)
 if(PAGELIFT_WERROR)
   add_compile_options(-Werror)

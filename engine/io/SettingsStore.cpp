@@ -19,7 +19,11 @@ std::unique_ptr<SettingsStore>& SharedSlot()
 
 std::string Quoted(std::string_view key)
 {
-    return "\"" + std::string(key) + "\"";
+    // Built with += : g++ 12 at -O3 falsely reports -Wrestrict on "literal" + std::string&&.
+    std::string quoted = "\"";
+    quoted += key;
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace

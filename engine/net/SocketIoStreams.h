@@ -4,13 +4,6 @@
 // handshaken by coroutines on the network thread. Only the transport .cpp
 // files include this header; Beast stays out of everything else.
 
-// GCC's sanitizer builds see a false "maybe uninitialized" in the boost::optional
-// inside Beast's HTTP parser once it is inlined into a transport. Left on for
-// the rest of the including file, where the parser is instantiated.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <utility>
 
 #include "engine/net/SocketIoUrl.h"

@@ -17,7 +17,13 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
 {
     static std::atomic<unsigned> counter { 0 };
     std::filesystem::path temporary = target;
-    temporary += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+    // Built with += : g++ 12 at -O3 falsely reports -Wrestrict on "literal" + std::string&&.
+    std::string suffix = ".";
+    suffix += std::to_string(::getpid());
+    suffix += '-';
+    suffix += std::to_string(++counter);
+    suffix += ".part";
+    temporary += suffix;
     return temporary;
 }
 

@@ -152,8 +152,13 @@ void WebTransfer::SetUpBody()
         for (const auto& [name, value] : config.fields) {
             char* escapedName = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));
             char* escapedValue = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
-            formBody_ += (formBody_.empty() ? "" : "&") + std::string(escapedName ? escapedName : "") + "="
-                + (escapedValue ? escapedValue : "");
+            // Appended piece by piece: g++ 12 at -O3 falsely reports -Wrestrict
+            // on "literal" + std::string&&.
+            if (!formBody_.empty())
+                formBody_ += '&';
+            formBody_ += escapedName ? escapedName : "";
+            formBody_ += '=';
+            formBody_ += escapedValue ? escapedValue : "";
             curl_free(escapedName);
             curl_free(escapedValue);
         }

@@ -46,6 +46,20 @@ std::optional<N> ParseNumber(std::string_view text)
 std::string FormatFloat(float value) { return FormatFloating(value); }
 std::string FormatFloat(double value) { return FormatFloating(value); }
 
+std::string FormatFloatList(std::initializer_list<float> values)
+{
+    // Appended piece by piece: g++ 12 at -O3 falsely reports -Wrestrict on
+    // "literal" + std::string&&.
+    std::string text = "[";
+    for (float value : values) {
+        if (text.size() > 1)
+            text += ',';
+        text += FormatFloat(value);
+    }
+    text += ']';
+    return text;
+}
+
 std::optional<double> ParseDouble(std::string_view text)
 {
     const std::string_view trimmed = Trimmed(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace pagelift::plugin {
 // values that have no digits (the XML Schema spellings).
 std::string FormatFloat(float value);
 std::string FormatFloat(double value);
+// A vector's components as "[x,y,z]".
+std::string FormatFloatList(std::initializer_list<float> values);
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 std::optional<long long> ParseInteger(std::string_view text);

@@ -33,7 +33,7 @@ public:
     static constexpr auto Fields() { return std::tuple { Field { "x", &Vector2::x }, Field { "y", &Vector2::y } }; }
 
     bool operator==(const Vector2&) const = default;
-    std::string ToString() const { return "[" + FormatFloat(x) + "," + FormatFloat(y) + "]"; }
+    std::string ToString() const { return FormatFloatList({ x, y }); }
 };
 
 } // namespace pagelift::plugin::data

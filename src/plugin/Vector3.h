@@ -30,7 +30,7 @@ public:
     }
 
     bool operator==(const Vector3&) const = default;
-    std::string ToString() const { return "[" + FormatFloat(x) + "," + FormatFloat(y) + "," + FormatFloat(z) + "]"; }
+    std::string ToString() const { return FormatFloatList({ x, y, z }); }
 };
 
 } // namespace pagelift::plugin::data

@@ -30,10 +30,7 @@ public:
     }
 
     bool operator==(const Vector4&) const = default;
-    std::string ToString() const
-    {
-        return "[" + FormatFloat(x) + "," + FormatFloat(y) + "," + FormatFloat(z) + "," + FormatFloat(a) + "]";
-    }
+    std::string ToString() const { return FormatFloatList({ x, y, z, a }); }
 };
 
 } // namespace pagelift::plugin::data

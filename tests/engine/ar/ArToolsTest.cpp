@@ -59,7 +59,10 @@ TEST(ArTools, BuildADatabaseAndTrackASequenceWithIt)
     RgbaBuffer frame;
     for (int i = 0; i < 6; ++i) {
         camera.Read(frame);
-        SavePng(frame, dir.Path() / "frames" / ("f" + std::to_string(i) + ".png"));
+        // A path, not "f" + std::string&&, which g++ 12 at -O3 falsely reports as -Wrestrict.
+        std::filesystem::path name = "f";
+        name += std::to_string(i) + ".png";
+        SavePng(frame, dir.Path() / "frames" / name);
     }
     const PageOutline truth = *camera.GroundTruth()[0];
 
