@@ -106,11 +106,18 @@ bool FromNode(const RecordNode& node, V& value)
         bool ok = true;
         ForEachField(value, [&](std::string_view fieldName, auto& member) {
             const RecordNode* child = node.Child(fieldName);
-            if (ok && child && child->kind != RecordNode::Kind::Null)
+            // null is an absent value: it keeps the field's default, except
+            // that an optional then holds nothing.
+            constexpr bool optional = IsOptional<std::remove_cvref_t<decltype(member)>>::value;
+            if (ok && child && (optional || child->kind != RecordNode::Kind::Null))
                 ok = FromNode(*child, member);
         });
         return ok;
     } else if constexpr (IsOptional<V>::value) {
+        if (node.kind == RecordNode::Kind::Null) {
+            value.reset();
+            return true;
+        }
         value.emplace();
         return FromNode(node, *value);
     } else if constexpr (IsVector<V>::value) {

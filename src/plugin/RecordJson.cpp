@@ -95,7 +95,9 @@ bool TooDeep(const Json& json, int level)
 
 std::string RecordJson::Write(const RecordNode& node)
 {
-    return ToJson(node).dump();
+    // Text that is not valid UTF-8 has no JSON form: its bad bytes become
+    // U+FFFD instead of failing the whole write.
+    return ToJson(node).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Expected<RecordNode> RecordJson::Read(std::string_view text, std::string_view name)

@@ -10,7 +10,8 @@ namespace pagelift::plugin {
 
 // A record tree as compact JSON: a record is an object with its fields in
 // declaration order, a list an array, numbers and bools as such, an absent
-// value as null. Non-finite floats have no JSON form and are written as null.
+// value as null. Non-finite floats have no JSON form and are written as null;
+// bytes of a text that are not UTF-8 are written as U+FFFD.
 class RecordJson {
 public:
     static std::string Write(const RecordNode& node);

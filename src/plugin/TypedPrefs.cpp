@@ -36,9 +36,11 @@ std::string TypedPrefs::GetString(std::string_view key, std::string_view default
 void TypedPrefs::DeleteKey(std::string_view key)
 {
     if (const std::optional<Header> header = ReadHeader(key)) {
-        const auto& types = KnownTypes();
-        if (const auto type = types.find(header->TypeInfo); type != types.end()) {
-            for (const std::string& field : type->second)
+        std::vector<std::string> fields = header->FieldNames;
+        if (const auto type = KnownTypes().find(header->TypeInfo); fields.empty() && type != KnownTypes().end())
+            fields = type->second;
+        if (!fields.empty()) {
+            for (const std::string& field : fields)
                 SettingsStore::Shared().DeleteKey(FieldKey(header->Code, field));
         } else {
             DebugUtils::PrintLog(TAG, "DeleteKey", "unknown record type " + header->TypeInfo + "; its field entries stay", DebugUtils::LogType::Warning);
@@ -58,8 +60,14 @@ std::optional<TypedPrefs::Header> TypedPrefs::ReadHeader(std::string_view key)
         return std::nullopt;
     Header header;
     header.Code = json["Code"].get<int>();
-    header.NumberFieldInfo = json.value("NumberFieldInfo", 0);
+    if (const auto count = json.find("NumberFieldInfo"); count != json.end() && count->is_number_integer())
+        header.NumberFieldInfo = count->get<int>();
     header.TypeInfo = json["TypeInfo"].get<std::string>();
+    if (const auto names = json.find("FieldNames"); names != json.end() && names->is_array()) {
+        for (const nlohmann::json& name : *names)
+            if (name.is_string())
+                header.FieldNames.push_back(name.get<std::string>());
+    }
     return header;
 }
 
@@ -69,6 +77,7 @@ void TypedPrefs::WriteHeader(std::string_view key, const Header& header)
     json["Code"] = header.Code;
     json["NumberFieldInfo"] = header.NumberFieldInfo;
     json["TypeInfo"] = header.TypeInfo;
+    json["FieldNames"] = header.FieldNames;
     SetString(key, json.dump());
 }
 

@@ -13,7 +13,8 @@
 namespace pagelift::plugin {
 
 // The settings store with records on top. A record stored under key K keeps
-// a header under K (JSON: Code, NumberFieldInfo, TypeInfo) and each field F
+// a header under K (JSON: Code, NumberFieldInfo, TypeInfo, and FieldNames so
+// that any later process can delete the entries) and each field F
 // under "<Code>_F": an int as a whole number, a float as a float, a text as
 // a text, a record, list or optional as its JSON, anything else (bool,
 // double, enumeration, other whole numbers) as its text form.
@@ -27,6 +28,7 @@ public:
         int Code = 0;
         int NumberFieldInfo = 0;
         std::string TypeInfo;
+        std::vector<std::string> FieldNames;
     };
 
     static bool HasKey(std::string_view key);
@@ -40,21 +42,23 @@ public:
     static std::string GetString(std::string_view key, std::string_view defaultValue = {});
 
     // Deletes a record's field entries and header, or a plain key. The field
-    // names come from the record type named in the header, which must have
-    // been stored or read by this program (or registered).
+    // names come from the header; a header written without them falls back
+    // to the record type it names, if this program stored, read or
+    // registered that type.
     static void DeleteKey(std::string_view key);
 
     // Stores `data` field by field. A readable header already under `key`
-    // is kept with its Code, so the new record replaces the old one's fields.
-    // `clean` has no effect.
+    // is kept with its Code, so the new record replaces the old one's fields;
+    // one without field names gets them. `clean` has no effect.
     template <Record T>
     static void Set(const T& data, std::string_view key, bool clean = false)
     {
         static_cast<void>(clean);
         RegisterType<T>();
         std::optional<Header> header = ReadHeader(key);
-        if (!header) {
-            header = Header { NewCode(key), static_cast<int>(FieldCount<T>()), std::string(FullRecordName<T>()) };
+        if (!header || header->FieldNames.empty()) {
+            header = Header { header ? header->Code : NewCode(key), static_cast<int>(FieldCount<T>()),
+                std::string(FullRecordName<T>()), FieldNamesOf<T>() };
             WriteHeader(key, *header);
         }
         ForEachField(data, [&](std::string_view name, const auto& member) { SetField(FieldKey(header->Code, name), member); });
@@ -79,14 +83,20 @@ public:
     template <Record T>
     static void RegisterType()
     {
-        std::vector<std::string> names;
-        std::apply([&](const auto&... field) { (names.emplace_back(field.name), ...); }, T::Fields());
-        Register(std::string(FullRecordName<T>()), std::move(names));
+        Register(std::string(FullRecordName<T>()), FieldNamesOf<T>());
     }
 
     static std::optional<Header> ReadHeader(std::string_view key);
 
 private:
+    template <Record T>
+    static std::vector<std::string> FieldNamesOf()
+    {
+        std::vector<std::string> names;
+        std::apply([&](const auto&... field) { (names.emplace_back(field.name), ...); }, T::Fields());
+        return names;
+    }
+
     template <class V>
     static constexpr bool StoredAsJson = Record<V> || codec::IsVector<V>::value || codec::IsOptional<V>::value;
 

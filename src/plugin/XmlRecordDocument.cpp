@@ -7,7 +7,9 @@ namespace pagelift::plugin {
 namespace {
 
 // pugixml ends lines with "\n" whatever the flags; record files end them
-// with "\r\n".
+// with "\r\n". pugixml never writes a CR of its own, so a CR here belongs to
+// a text value: it goes out as a character reference, which a reader's
+// line-end normalisation leaves alone, so "a\r\nb" reads back unchanged.
 class CrLfWriter final : public pugi::xml_writer {
 public:
     explicit CrLfWriter(std::string& out)
@@ -18,6 +20,10 @@ public:
     {
         const auto* bytes = static_cast<const char*>(data);
         for (size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\r') {
+                out_ += "&#13;";
+                continue;
+            }
             if (bytes[i] == '\n')
                 out_ += '\r';
             out_ += bytes[i];

@@ -14,6 +14,30 @@ namespace {
 
 using test::PlayerCard;
 
+// Optional and JSON-stored text fields, with a present default to show that
+// a stored "nothing" wins over it, at the top and inside a nested record.
+struct Seal {
+    static constexpr std::string_view RecordName = "Seal";
+    std::optional<int> rank = 1;
+    static constexpr auto Fields() { return std::tuple { Field { "rank", &Seal::rank } }; }
+    bool operator==(const Seal&) const = default;
+};
+
+struct Badge {
+    static constexpr std::string_view RecordName = "Badge";
+    std::optional<int> level = 3;
+    std::optional<std::string> note;
+    std::vector<std::string> tags;
+    std::string owner;
+    Seal seal;
+    static constexpr auto Fields()
+    {
+        return std::tuple { Field { "level", &Badge::level }, Field { "note", &Badge::note },
+            Field { "tags", &Badge::tags }, Field { "owner", &Badge::owner }, Field { "seal", &Badge::seal } };
+    }
+    bool operator==(const Badge&) const = default;
+};
+
 class TypedPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override { SettingsStore::SetShared(std::make_unique<SettingsStore>(dir.Path() / "settings.db", nullptr)); }
@@ -42,7 +66,7 @@ TEST_F(TypedPrefsTest, StoresEachFieldUnderTheHeadersCodeByItsKind)
     TypedPrefs::Set(card, "card");
     const std::string header = TypedPrefs::GetString("card");
     EXPECT_EQ(header.rfind("{\"Code\":", 0), 0u) << header;
-    EXPECT_NE(header.find(",\"NumberFieldInfo\":6,\"TypeInfo\":\"Pagelift.Test.PlayerCard\"}"), std::string::npos) << header;
+    EXPECT_NE(header.find(",\"NumberFieldInfo\":6,\"TypeInfo\":\"Pagelift.Test.PlayerCard\","), std::string::npos) << header;
 
     EXPECT_EQ(TypedPrefs::GetInt(Field("card", "score")), 12);
     EXPECT_FLOAT_EQ(TypedPrefs::GetFloat(Field("card", "ratio")), 0.1f);
@@ -103,6 +127,46 @@ TEST_F(TypedPrefsTest, DeleteKeyRemovesTheRecordsEntries)
     TypedPrefs::SetInt("volume", 3);
     TypedPrefs::DeleteKey("volume");
     EXPECT_FALSE(TypedPrefs::HasKey("volume"));
+}
+
+TEST_F(TypedPrefsTest, EmptyOptionalsStayEmptyAndBadUtf8IsStoredNotThrown)
+{
+    Badge empty;
+    empty.level.reset();
+    empty.seal.rank.reset();
+    TypedPrefs::Set(empty, "badge");
+    EXPECT_EQ(TypedPrefs::Get<Badge>("badge"), empty);
+
+    Badge full;
+    full.level = 0;
+    full.note = "";
+    full.owner = "Thu \xff";
+    full.tags = { "ok", "bad \xC0\xAF end" };
+    ASSERT_NO_THROW(TypedPrefs::Set(full, "badge"));
+    const auto read = TypedPrefs::Get<Badge>("badge");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->level, 0);
+    EXPECT_EQ(read->note, "");
+    EXPECT_EQ(read->owner, full.owner) << "a plain text entry keeps its bytes";
+    EXPECT_EQ(read->tags, (std::vector<std::string> { "ok", "bad \uFFFD\uFFFD end" }))
+        << "JSON-stored text has its bad bytes replaced";
+}
+
+TEST_F(TypedPrefsTest, DeleteKeyWorksForARecordTypeThisProcessNeverSaw)
+{
+    // As another run left it: the header names its fields.
+    TypedPrefs::SetString("old", R"({"Code":77,"NumberFieldInfo":2,"TypeInfo":"Gone.Record","FieldNames":["a","b"]})");
+    TypedPrefs::SetInt("77_a", 1);
+    TypedPrefs::SetString("77_b", "x");
+    TypedPrefs::SetInt("770_a", 5);
+    TypedPrefs::DeleteKey("old");
+    for (std::string_view key : { "old", "77_a", "77_b" })
+        EXPECT_FALSE(TypedPrefs::HasKey(key)) << key;
+    EXPECT_TRUE(TypedPrefs::HasKey("770_a"));
+
+    TypedPrefs::Set(card, "card");
+    EXPECT_EQ(TypedPrefs::ReadHeader("card")->FieldNames,
+        (std::vector<std::string> { "name", "score", "ratio", "active", "place", "marks" }));
 }
 
 TEST_F(TypedPrefsTest, PrefsSerializerKeepsARecordAsBase64)

@@ -158,6 +158,20 @@ TEST_F(XmlExtentionTest, EveryFieldKindRoundTripsAsText)
     EXPECT_EQ(XmlExtention::ReadContent<PlayerCard>("<PlayerCard><score>x</score>"), PlayerCard {});
 }
 
+TEST_F(XmlExtentionTest, LineBreaksInTextSurviveBothFileForms)
+{
+    const fs::path plain = dir.Path() / "card.xml";
+    const fs::path enciphered = dir.Path() / "card.dat";
+    for (const std::string name : { "a\r\nb", "a\rb", "a\nb", "\r\n\r\n", "end\r" }) {
+        PlayerCard card;
+        card.name = name;
+        ASSERT_TRUE(XmlExtention::Write(card, plain));
+        ASSERT_TRUE(XmlExtention::Write(card, "room-key", enciphered));
+        EXPECT_EQ(XmlExtention::Read<PlayerCard>(plain)->name, name);
+        EXPECT_EQ(XmlExtention::Read<PlayerCard>(enciphered, "room-key")->name, name);
+    }
+}
+
 TEST_F(XmlExtentionTest, EncryptedRoundTripWrongKeyEmptyAndMissingFiles)
 {
     const fs::path file = dir.Path() / "card.dat";
