@@ -1,6 +1,7 @@
 #include "engine/ar/TargetDatabase.h"
 
 #include "engine/ar/TargetDataCodec.h"
+#include "engine/core/FromChars.h"
 
 #include <pugixml.hpp>
 
@@ -27,9 +28,9 @@ bool ParseExtent(const pugi::xml_node& node, const char* attribute, float& value
     const pugi::xml_attribute a = node.attribute(attribute);
     if (!a)
         return false;
-    // from_chars, not strtof: the app's locale must not change what "297.5" means.
+    // FromChars, not strtof: the app's locale must not change what "297.5" means.
     const std::string_view text = a.value();
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = FromChars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0;
 }
 

@@ -13,6 +13,11 @@ struct Field {
     Value Owner::*member;
 };
 
+// Spelled out because clang does not yet deduce an aggregate's template
+// arguments from its members (C++20's aggregate deduction).
+template <class Owner, class Value>
+Field(std::string_view, Value Owner::*) -> Field<Owner, Value>;
+
 // A record is a plain class that describes its public fields once, in
 // declaration order, for every storage form (XML, typed preferences, JSON,
 // bytes) to share:

@@ -1,5 +1,7 @@
 #include "src/plugin/RecordText.h"
 
+#include "engine/core/FromChars.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -35,7 +37,7 @@ std::optional<N> ParseNumber(std::string_view text)
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     N value {};
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto result = FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || result.ec != std::errc {} || result.ptr != text.data() + text.size())
         return std::nullopt;
     return value;

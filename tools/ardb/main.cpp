@@ -10,15 +10,14 @@
 // error. OUT_DIR is created when it does not exist.
 #include "engine/ar/TargetBuilder.h"
 #include "engine/ar/TargetDatabase.h"
+#include "engine/core/FromChars.h"
 
 #include <CLI/CLI.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -40,11 +39,9 @@ struct PageArgument {
 // The whole text must be a positive, finite number: "297mm" or "abc" is refused.
 bool ParseMillimetres(const std::string& text, float& value)
 {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
-        return false;
-    char* stop = nullptr;
-    value = std::strtof(text.c_str(), &stop);
-    return stop == text.c_str() + text.size() && std::isfinite(value) && value > 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = FromChars(text.data(), end, value);
+    return error == std::errc() && stop == end && std::isfinite(value) && value > 0;
 }
 
 bool ParsePage(const std::string& text, PageArgument& page)
