@@ -1,5 +1,7 @@
 #include "src/ui/Subject.h"
 
+#include "engine/core/FromChars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -60,7 +62,7 @@ std::optional<float> ParseFloat(std::string_view text)
 {
     float value = 0.0f;
     const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
+    auto [stop, error] = FromChars(text.data(), end, value);
     if (error != std::errc() || stop != end)
         return std::nullopt;
     return value;
