@@ -6,6 +6,45 @@
 
 namespace pagelift {
 
+MainThreadQueue::~MainThreadQueue()
+{
+    std::vector<Worker> running;
+    {
+        std::lock_guard lock(workersMutex_);
+        running.swap(workers_);
+    }
+    for (Worker& worker : running)
+        worker.thread.join();
+}
+
+void MainThreadQueue::RunOnWorker(std::function<std::function<void()>()> work)
+{
+    JoinFinishedWorkers();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, work = std::move(work), done] {
+        try {
+            if (std::function<void()> task = work())
+                Post(std::move(task));
+        } catch (const std::exception& e) {
+            Log::Error("MainThreadQueue", std::string("a worker threw: ") + e.what());
+        }
+        done->store(true);
+    });
+    std::lock_guard lock(workersMutex_);
+    workers_.push_back(Worker { std::move(thread), std::move(done) });
+}
+
+void MainThreadQueue::JoinFinishedWorkers()
+{
+    std::lock_guard lock(workersMutex_);
+    std::erase_if(workers_, [](Worker& worker) {
+        if (!worker.done->load())
+            return false;
+        worker.thread.join();
+        return true;
+    });
+}
+
 void MainThreadQueue::Post(std::function<void()> task)
 {
     std::lock_guard lock(mutex_);

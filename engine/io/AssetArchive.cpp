@@ -1,6 +1,7 @@
 #include "engine/io/AssetArchive.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 
 #include <zip.h>
 
@@ -101,9 +102,14 @@ std::unique_ptr<AssetArchive> AssetArchive::OpenMemory(std::vector<std::uint8_t>
     return Adopt(std::move(handle), "(memory)", limits);
 }
 
-std::future<std::unique_ptr<AssetArchive>> AssetArchive::OpenAsync(std::filesystem::path path, AssetArchiveLimits limits)
+void AssetArchive::OpenAsync(std::filesystem::path path, MainThreadQueue& queue,
+    std::function<void(std::unique_ptr<AssetArchive>)> done, AssetArchiveLimits limits)
 {
-    return std::async(std::launch::async, [path = std::move(path), limits] { return Open(path, limits); });
+    queue.RunOnWorker([path = std::move(path), done = std::move(done), limits]() -> std::function<void()> {
+        // Shared, because a queued task must be copyable.
+        auto archive = std::make_shared<std::unique_ptr<AssetArchive>>(Open(path, limits));
+        return [done, archive] { done(std::move(*archive)); };
+    });
 }
 
 std::unique_ptr<AssetArchive> AssetArchive::Adopt(std::unique_ptr<Handle> handle, std::string label, const AssetArchiveLimits& limits)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <future>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace pagelift {
+
+class MainThreadQueue;
 
 // Bounds an archive must keep to be opened at all. They stop a damaged or
 // hostile file (a zip bomb, a million tiny entries) before it costs memory.
@@ -41,8 +43,10 @@ public:
     // None (and one log line) when the file is missing, damaged or refused.
     static std::unique_ptr<AssetArchive> Open(const std::filesystem::path& path, const AssetArchiveLimits& limits = {});
     static std::unique_ptr<AssetArchive> OpenMemory(std::vector<std::uint8_t> bytes, const AssetArchiveLimits& limits = {});
-    // Opens on a worker thread; the archive itself is then used on the main thread.
-    static std::future<std::unique_ptr<AssetArchive>> OpenAsync(std::filesystem::path path, AssetArchiveLimits limits = {});
+    // Opens on a worker thread and hands the archive (or none) to `done` on
+    // the main thread through `queue`; the archive is then used there.
+    static void OpenAsync(std::filesystem::path path, MainThreadQueue& queue,
+        std::function<void(std::unique_ptr<AssetArchive>)> done, AssetArchiveLimits limits = {});
 
     // Every asset's full path, lower case, in archive order (no folders).
     const std::vector<std::string>& AssetPaths() const { return paths_; }

@@ -1,6 +1,7 @@
 #include "engine/model/AssetBundle.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/model/GltfImporter.h"
 
@@ -17,9 +18,11 @@ std::unique_ptr<AssetBundle> AssetBundle::Open(const std::filesystem::path& path
     return archive ? std::make_unique<AssetBundle>(std::move(archive)) : nullptr;
 }
 
-std::future<std::unique_ptr<AssetBundle>> AssetBundle::OpenAsync(std::filesystem::path path)
+void AssetBundle::OpenAsync(std::filesystem::path path, MainThreadQueue& queue, std::function<void(std::unique_ptr<AssetBundle>)> done)
 {
-    return std::async(std::launch::async, [path = std::move(path)] { return Open(path); });
+    AssetArchive::OpenAsync(std::move(path), queue, [done = std::move(done)](std::unique_ptr<AssetArchive> archive) {
+        done(archive ? std::make_unique<AssetBundle>(std::move(archive)) : nullptr);
+    });
 }
 
 ModelTemplatePtr AssetBundle::LoadModel(std::string_view pathOrName) const

@@ -8,11 +8,13 @@
 #include "engine/model/ModelTemplate.h"
 
 #include <filesystem>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 namespace pagelift {
+
+class MainThreadQueue;
 
 // An opened theme asset archive with typed loads: models (".glb"),
 // animation controllers (JSON), textures and pictures (PNG, JPEG) and audio
@@ -25,7 +27,9 @@ public:
 
     // None when the archive cannot be opened (AssetArchive logs why).
     static std::unique_ptr<AssetBundle> Open(const std::filesystem::path& path);
-    static std::future<std::unique_ptr<AssetBundle>> OpenAsync(std::filesystem::path path);
+    // Opens on a worker thread and hands the bundle (or none) to `done` on the
+    // main thread through `queue`.
+    static void OpenAsync(std::filesystem::path path, MainThreadQueue& queue, std::function<void(std::unique_ptr<AssetBundle>)> done);
 
     const std::vector<std::string>& AssetPaths() const { return archive_->AssetPaths(); }
     bool Contains(std::string_view pathOrName) const { return archive_->Contains(pathOrName); }

@@ -6,7 +6,10 @@
 #include "src/shell/SceneNameEnum.h"
 #include "src/shell/LoadingScene.h"
 #include "src/shell/SceneRouter.h"
+#include "src/content/BundleManager.h"
+#include "src/content/BundleVersionChecker.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/SettingsStore.h"
 #include "src/server/HttpRequest.h"
@@ -14,6 +17,8 @@
 #include "src/ui/ModalManager.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace pagelift {
 
@@ -93,6 +98,63 @@ void Preload::SetLanguage(const std::string& languageCode)
 void Preload::ExitApplication()
 {
     Application::Quit();
+}
+
+void Preload::LoadBundle(const Theme& theme, const std::vector<Dlc>& dlcs)
+{
+    StartRoutine(C_LoadBundle(theme, dlcs));
+}
+
+namespace {
+
+// The first archive of the folder in name order, so the choice does not
+// depend on the file system's listing order.
+std::optional<std::filesystem::path> FirstArchiveIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> archives;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == AssetArchive::Extension)
+            archives.push_back(entry.path());
+    }
+    if (archives.empty())
+        return std::nullopt;
+    return *std::min_element(archives.begin(), archives.end());
+}
+
+struct PendingBundle {
+    bool arrived = false;
+    std::unique_ptr<AssetBundle> bundle;
+};
+
+} // namespace
+
+Routine Preload::C_LoadBundle(Theme theme, std::vector<Dlc> dlcs)
+{
+    // A load already running may be this theme's: let it finish first.
+    if (bundleLoading)
+        co_await Until([this] { return !bundleLoading; });
+    if (currentThemeLoaded && currentThemeLoaded->themeId == theme.themeId)
+        co_return;
+    auto archive = FirstArchiveIn(BundleVersionChecker::ThemeFolder(theme.themeId));
+    if (!archive)
+        co_return;
+    bundleLoading = true;
+    auto pending = std::make_shared<PendingBundle>();
+    AssetBundle::OpenAsync(*archive, Engine::Current().Queue(), [pending](std::unique_ptr<AssetBundle> bundle) {
+        pending->bundle = std::move(bundle);
+        pending->arrived = true;
+    });
+    auto arrived = [pending] { return pending->arrived; };
+    co_await Until(arrived);
+    bundleLoading = false;
+    if (!pending->bundle) {
+        DebugUtils::PrintLog(TAG, "C_LoadBundle", "cannot open the asset archive " + archive->string(), DebugUtils::LogType::Error);
+        co_return;
+    }
+    BundleManager::FillTables(*pending->bundle, dlcs, unlitMaterial);
+    pending->bundle->Release();
+    currentThemeLoaded = std::make_shared<Theme>(std::move(theme));
 }
 
 } // namespace pagelift

@@ -2,9 +2,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/gfx/Material.h"
 #include "engine/net/WebRequest.h"
+#include "src/server/ServerRecords.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace pagelift {
 
@@ -28,6 +33,20 @@ public:
     void SetLanguage(const std::string& languageCode);
     void ExitApplication();
 
+    // The material every model of a theme is drawn with.
+    MaterialPtr unlitMaterial = std::make_shared<Material>();
+    // The theme whose archive was last loaded into the shared tables; none
+    // until a load succeeded.
+    std::shared_ptr<Theme> currentThemeLoaded;
+
+    // Starts C_LoadBundle and returns at once.
+    void LoadBundle(const Theme& theme, const std::vector<Dlc>& dlcs);
+    // Loads the theme's asset archive from its theme folder into the shared
+    // tables of BundleManager, unless they already hold that theme (told by
+    // themeId). A theme is remembered only once its archive loaded, so one
+    // whose archive is missing or damaged loads once a good one has arrived.
+    Routine C_LoadBundle(Theme theme, std::vector<Dlc> dlcs);
+
 protected:
     void Awake() override;
     void Start() override;
@@ -36,6 +55,8 @@ protected:
 private:
     bool OnConfigRead(WebRequest& response);
     void ShowConfigError();
+
+    bool bundleLoading = false;
 };
 
 } // namespace pagelift

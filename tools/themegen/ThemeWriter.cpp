@@ -61,7 +61,7 @@ std::string AnimatorJson(const std::string& model)
     return controller.ToJson();
 }
 
-std::string ThemeJson(const ThemeSpec& theme, const std::string& archiveName)
+std::string ThemeJson(const ThemePlan& theme, const std::string& archiveName)
 {
     nlohmann::ordered_json doc;
     doc["themeId"] = theme.themeId;
@@ -71,7 +71,7 @@ std::string ThemeJson(const ThemeSpec& theme, const std::string& archiveName)
     doc["status"] = 1;
     doc["thumbnail"] = "thumbnail.png";
     doc["dlcs"] = nlohmann::ordered_json::array();
-    for (const DlcSpec& dlc : theme.dlcs)
+    for (const DlcPlan& dlc : theme.dlcs)
         doc["dlcs"].push_back({{"dlcId", dlc.dlcId}, {"name", dlc.name}, {"description", ""}, {"status", "1"}, {"content", dlc.content}});
     doc["versions"] = {{{"version", "1"}, {"createdAt", "2026-01-01T00:00:00Z"}, {"status", 1}, {"packages", {archiveName, "database.xml", "database.dat"}}}};
     return doc.dump(2) + "\n";
@@ -86,34 +86,34 @@ RgbaBuffer AsBuffer(const Bitmap& image)
 
 // Everything of one model: its page and coloured page (written to disk), and
 // its assets in the archive. Returns the coloured page.
-Bitmap AddModel(const ModelSpec& spec, std::uint32_t seed, const std::string& prefix, const std::filesystem::path& folder, bool speak,
+Bitmap AddModel(const ModelPlan& model, std::uint32_t seed, const std::string& prefix, const std::filesystem::path& folder, bool speak,
     AssetArchiveWriter& archive, TargetDatabase& database, bool& ok)
 {
-    Figure figure = MakeFigure(spec.name);
+    Figure figure = MakeFigure(model.name);
     Bitmap page = DrawPage(figure, PageHeight, seed);
     Bitmap coloured = ColourPage(page, seed + 1);
-    std::string stem = FileStem(spec.name);
+    std::string stem = FileStem(model.name);
     ok = ok && SaveFile(folder / "pages" / (stem + "_page.png"), ImageCodec::EncodePng(page));
     // The coloured page is photo-like: JPEG keeps it small and quick to write.
     ok = ok && SaveFile(folder / "pages" / (stem + "_page_coloured.jpg"), ImageCodec::EncodeJpeg(coloured, 92));
-    database.targets.push_back(BuildTarget(spec.name, PageWidthMetres, PageHeightMetres, AsBuffer(page)));
+    database.targets.push_back(BuildTarget(model.name, PageWidthMetres, PageHeightMetres, AsBuffer(page)));
 
-    std::string group = spec.dlc.empty() ? "default" : spec.dlc;
-    ok = ok && archive.Add(prefix + "model/" + group + "/" + spec.name + ".glb", GltfWriter::WriteGlb(BuildFigureModel(figure)));
-    ok = ok && archive.Add(prefix + "animators/" + spec.name + "_animator.json", Bytes(AnimatorJson(spec.name)));
-    ok = ok && archive.Add(prefix + "sounds/" + spec.name + "_sound_vn.wav", Narration(spec.vietnamese, "vi", seed + 2, speak, folder));
-    ok = ok && archive.Add(prefix + "sounds/" + spec.name + "_sound_us.wav", Narration(spec.english, "en-us", seed + 3, speak, folder));
+    std::string group = model.dlc.empty() ? "default" : model.dlc;
+    ok = ok && archive.Add(prefix + "model/" + group + "/" + model.name + ".glb", GltfWriter::WriteGlb(BuildFigureModel(figure)));
+    ok = ok && archive.Add(prefix + "animators/" + model.name + "_animator.json", Bytes(AnimatorJson(model.name)));
+    ok = ok && archive.Add(prefix + "sounds/" + model.name + "_sound_vn.wav", Narration(model.vietnamese, "vi", seed + 2, speak, folder));
+    ok = ok && archive.Add(prefix + "sounds/" + model.name + "_sound_us.wav", Narration(model.english, "en-us", seed + 3, speak, folder));
     std::uint32_t sampleSeed = seed + 10;
     for (const char* caption : SampleCaptions) {
         Bitmap sample = Shrink(ColourPage(page, sampleSeed++), CaptureWidth, CaptureHeight);
-        ok = ok && archive.Add(prefix + "samples/" + spec.name + "_sample_" + FileStem(caption) + ".jpg", ImageCodec::EncodeJpeg(sample, 90));
+        ok = ok && archive.Add(prefix + "samples/" + model.name + "_sample_" + FileStem(caption) + ".jpg", ImageCodec::EncodeJpeg(sample, 90));
     }
     return coloured;
 }
 
 } // namespace
 
-bool WriteTheme(const ThemeSpec& theme, const std::filesystem::path& out, bool speak)
+bool WriteTheme(const ThemePlan& theme, const std::filesystem::path& out, bool speak)
 {
     std::filesystem::path folder = out / theme.folder;
     std::filesystem::path version = folder / "1";
@@ -131,14 +131,14 @@ bool WriteTheme(const ThemeSpec& theme, const std::filesystem::path& out, bool s
     Bitmap thumbnailSource;
     auto seed = static_cast<std::uint32_t>(theme.themeId * 1000);
     // Default models first, then each DLC's, so the archive lists them in the order the app shows them.
-    std::vector<const ModelSpec*> ordered;
-    for (const ModelSpec& model : theme.models)
+    std::vector<const ModelPlan*> ordered;
+    for (const ModelPlan& model : theme.models)
         if (model.dlc.empty())
             ordered.push_back(&model);
-    for (const ModelSpec& model : theme.models)
+    for (const ModelPlan& model : theme.models)
         if (!model.dlc.empty())
             ordered.push_back(&model);
-    for (const ModelSpec* model : ordered) {
+    for (const ModelPlan* model : ordered) {
         Bitmap coloured = AddModel(*model, seed, prefix, folder, speak, archive, database, ok);
         if (thumbnailSource.Empty())
             thumbnailSource = coloured;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/themegen/ThemeSpec.h"
+#include "tools/themegen/ThemePlan.h"
 
 #include <filesystem>
 
@@ -11,6 +11,6 @@ namespace pagelift::themegen {
 //   <out>/<folder>/1/android_bundle_<folder>.thmarc, database.xml, database.dat
 //   <out>/<folder>/pages/<model>_page.png and <model>_page_coloured.jpg (to print)
 // Returns false (after a log line) when something cannot be written.
-bool WriteTheme(const ThemeSpec& theme, const std::filesystem::path& out, bool speak);
+bool WriteTheme(const ThemePlan& theme, const std::filesystem::path& out, bool speak);
 
 } // namespace pagelift::themegen

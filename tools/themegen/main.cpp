@@ -4,7 +4,7 @@
 //
 //   themegen OUT_DIR [--no-speech]
 #include "tools/themegen/Sounds.h"
-#include "tools/themegen/ThemeSpec.h"
+#include "tools/themegen/ThemePlan.h"
 #include "tools/themegen/ThemeWriter.h"
 
 #include <CLI/CLI.hpp>

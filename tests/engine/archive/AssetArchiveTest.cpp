@@ -1,4 +1,5 @@
 #include "engine/io/AssetArchive.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/io/AssetArchiveWriter.h"
 
 #include "tests/support/LogCapture.h"
@@ -9,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace pagelift {
 namespace {
@@ -125,10 +127,36 @@ TEST_F(AssetArchiveTest, SameInputGivesSameBytesAndOpensFromMemoryAndAsync)
     ASSERT_TRUE(fromMemory);
     EXPECT_EQ(fromMemory->Read("two"), Bytes("22"));
 
-    auto pending = AssetArchive::OpenAsync(dir.Path() / "android_bundle_test.thmarc");
-    auto opened = pending.get();
+    // The opened archive comes back through the queue, on the thread that drains it.
+    MainThreadQueue queue;
+    std::unique_ptr<AssetArchive> opened;
+    std::thread::id deliveredOn;
+    bool arrived = false;
+    AssetArchive::OpenAsync(dir.Path() / "android_bundle_test.thmarc", queue, [&](std::unique_ptr<AssetArchive> archive) {
+        opened = std::move(archive);
+        deliveredOn = std::this_thread::get_id();
+        arrived = true;
+    });
+    while (!arrived)
+        queue.Drain();
+    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->Read("one"), Bytes("1"));
+
+    // A missing file arrives as none; a queue dropped before its workers
+    // finish waits for them instead of leaving them a dangling queue.
+    {
+        MainThreadQueue dropped;
+        AssetArchive::OpenAsync(dir.Path() / "absent.thmarc", dropped, [&](std::unique_ptr<AssetArchive>) { FAIL(); });
+    }
+    MainThreadQueue again;
+    arrived = false;
+    AssetArchive::OpenAsync(dir.Path() / "absent.thmarc", again, [&](std::unique_ptr<AssetArchive> archive) {
+        EXPECT_FALSE(archive);
+        arrived = true;
+    });
+    while (!arrived)
+        again.Drain();
 }
 
 TEST_F(AssetArchiveTest, RefusesHostileEntries)

@@ -37,10 +37,17 @@ TEST(AssetBundleTest, LoadsEachKindOfAssetAndKeepsItAfterRelease)
     writer.Add("assets/theme/broken.png", Text("not a png"));
     ASSERT_TRUE(writer.Write(dir.Path() / "android_bundle_sea.thmarc"));
 
-    auto bundle = AssetBundle::OpenAsync(dir.Path() / "android_bundle_sea.thmarc").get();
-    ASSERT_TRUE(bundle);
     ManualClock clock;
     Engine engine {clock};
+    std::unique_ptr<AssetBundle> bundle;
+    bool arrived = false;
+    AssetBundle::OpenAsync(dir.Path() / "android_bundle_sea.thmarc", engine.Queue(), [&](std::unique_ptr<AssetBundle> opened) {
+        bundle = std::move(opened);
+        arrived = true;
+    });
+    while (!arrived)
+        engine.Queue().Drain();
+    ASSERT_TRUE(bundle);
     auto model = bundle->LoadModel("assets/theme/model/default/sea turtle.glb");
     auto controller = bundle->LoadAnimatorController("sea turtle_animator");
     auto sprite = bundle->LoadSprite("playbutton");

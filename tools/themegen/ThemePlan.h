@@ -7,30 +7,30 @@
 
 namespace pagelift::themegen {
 
-struct ModelSpec {
+struct ModelPlan {
     std::string name;
     std::string vietnamese; // the words of the "vn" narration
     std::string english;    // the words of the "us" narration
     std::string dlc;        // the DLC content folder, empty for a default model
 };
 
-struct DlcSpec {
+struct DlcPlan {
     int dlcId = 0;
     std::string name;
     std::string content;
 };
 
-struct ThemeSpec {
+struct ThemePlan {
     std::string folder; // also the theme's name
     int themeId = 0;
     std::string title;
     std::string description;
     Rgba8 colour;
-    std::vector<ModelSpec> models;
-    std::vector<DlcSpec> dlcs;
+    std::vector<ModelPlan> models;
+    std::vector<DlcPlan> dlcs;
 };
 
 // The two sample themes.
-std::vector<ThemeSpec> SampleThemes();
+std::vector<ThemePlan> SampleThemes();
 
 } // namespace pagelift::themegen

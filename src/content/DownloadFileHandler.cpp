@@ -1,0 +1,164 @@
+#include "src/content/DownloadFileHandler.h"
+
+#include "engine/net/WebRequest.h"
+#include "src/shell/ConfigScript.h"
+#include "src/shell/DebugUtils.h"
+#include "src/shell/GlobalData.h"
+#include "src/shell/LoadingScene.h"
+#include "src/ui/LoadingModal.h"
+#include "src/ui/LocalizationManager.h"
+#include "src/ui/ModalManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace pagelift {
+
+namespace {
+
+// "scheme://host:port" in lower case, with the scheme's default port filled in.
+std::optional<std::string> OriginOf(std::string_view url)
+{
+    auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return std::nullopt;
+    std::string scheme(url.substr(0, schemeEnd));
+    std::string_view authority = url.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string host(authority);
+    std::string port;
+    auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    std::string origin = scheme + "://" + host;
+    std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (port.empty())
+        port = origin.starts_with("https://") ? "443" : origin.starts_with("http://") ? "80" : "";
+    return origin + ":" + port;
+}
+
+std::string LoadingHead()
+{
+    return LocalizationManager::Localize("Download model...") + " \n ";
+}
+
+} // namespace
+
+void DownloadFileHandler::Awake()
+{
+    if (!s_Instance)
+        s_Instance = this;
+}
+
+void DownloadFileHandler::OnDestroy()
+{
+    if (s_Instance == this)
+        s_Instance = nullptr;
+}
+
+void DownloadFileHandler::DownloadAsset(std::string url, std::uint64_t filesize, std::filesystem::path target,
+    std::function<void()> callback)
+{
+    filesToDownload.push_back(FileDownload { std::move(url), filesize, std::move(target), std::move(callback) });
+}
+
+void DownloadFileHandler::AskForPermission(std::function<void()> confirm, std::function<void()> cancel)
+{
+    std::uint64_t total = 0;
+    for (const FileDownload& file : filesToDownload)
+        total += file.filesize;
+    AskDownload(total, std::move(confirm), std::move(cancel));
+}
+
+void DownloadFileHandler::AskDownload(std::uint64_t filesize, std::function<void()> confirm, std::function<void()> cancel)
+{
+    std::string body = "The app requires updates to run the theme. Filesize: " + FormatN2(ConvertBytesToMegabytes(filesize)) + " MB";
+    Ref<DownloadFileHandler> self(this);
+    auto download = [self, confirm = std::move(confirm)] {
+        if (!self)
+            return;
+        self->StartRoutine(self->C_DownloadAsset());
+        if (confirm)
+            confirm();
+    };
+    modal = ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Default), GenericModalContent("Notice", body),
+        { ModalButton::Of("Close", ButtonColor::No, std::move(cancel)), ModalButton::Of("Download", ButtonColor::Yes, download) });
+}
+
+Routine DownloadFileHandler::C_DownloadAsset()
+{
+    isDownloading = true;
+    Ref<Modal> loading = ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Loading),
+        LoadingModalContent(LoadingHead() + LocalizationManager::Localize("Please wait…")));
+    while (!filesToDownload.empty()) {
+        FileDownload file = std::move(filesToDownload.front());
+        filesToDownload.pop_front();
+        auto request = std::make_shared<WebRequest>(file.url);
+        if (IsRestOrigin(file.url))
+            request->SetRequestHeader("Authorization", "Bearer " + GlobalData::Instance().UserToken());
+        request->SetDownloadFile(file.target);
+        request->Send();
+        while (!request->IsDone()) {
+            if (auto* dialog = dynamic_cast<LoadingModal*>(loading.Get()))
+                dialog->UpdateBody(ProgressBody(request->BytesReceived(), request->ContentLength().value_or(0)));
+            co_await NextFrame();
+        }
+        if (request->IsNetworkError() || request->IsHttpError()) {
+            DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url + " failed: " + request->Error(), DebugUtils::LogType::Error);
+            ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Default),
+                GenericModalContent("Notice", LocalizationManager::Localize("Error while loading.")),
+                { ModalButton::Of("Close", ButtonColor::Close) });
+            continue;
+        }
+        DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url);
+        if (file.callback)
+            file.callback();
+    }
+    isDownloading = false;
+    if (loading)
+        loading->Close();
+}
+
+std::string DownloadFileHandler::ProgressBody(std::int64_t received, std::int64_t total)
+{
+    auto megabytes = [](std::int64_t bytes) { return FormatN2(ConvertBytesToMegabytes(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0)))); };
+    return LoadingHead() + "Downloading: " + megabytes(received) + "/" + megabytes(total) + " MB";
+}
+
+double DownloadFileHandler::ConvertBytesToMegabytes(std::uint64_t bytes)
+{
+    float value = static_cast<float>(bytes);
+    value *= 0.0009765625f;
+    value *= 0.0009765625f;
+    return static_cast<double>(value);
+}
+
+std::string DownloadFileHandler::FormatN2(double value)
+{
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.2f", value < 0 ? -value : value);
+    std::string text(digits);
+    std::string whole = text.substr(0, text.find('.'));
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += whole[i];
+    }
+    return (value < 0 && text != "0.00" ? "-" : "") + grouped + text.substr(text.find('.'));
+}
+
+bool DownloadFileHandler::IsRestOrigin(const std::string& url)
+{
+    auto origin = OriginOf(url);
+    return origin && origin == OriginOf(ConfigScript::DomainUrl());
+}
+
+} // namespace pagelift
