@@ -1,6 +1,7 @@
 #include "src/scenes/ModalTemplates.h"
 
 #include "engine/core/GameObject.h"
+#include "src/diagnostics/ResizeableRect.h"
 #include "src/scenes/Pictures.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
@@ -77,6 +78,7 @@ GameObject* ModalTemplates::BuildGeneric(GameObject* parent)
     const glm::vec2 windowSize { 960.0f, 560.0f };
     static const SpritePtr panel = Pictures::Rounded({480, 280}, 36.0f, {0.98f, 0.98f, 0.97f, 1.0f});
     GameObject* window = &UiFactory::CreateImage("Window", root, windowSize, glm::vec4(1.0f), panel)->GetGameObject();
+    window->AddComponent<ResizeableRect>("Layout/GenericModal");
 
     auto* modal = root->AddComponent<GenericModal>();
     modal->m_Title = Label("Title", window, 52.0f, {0.0f, -40.0f}, {860.0f, 80.0f});
@@ -109,6 +111,7 @@ GameObject* ModalTemplates::BuildLoading(GameObject* parent)
     GameObject* root = Veil("LoadingModal", parent, show, close);
     static const SpritePtr panel = Pictures::Rounded({360, 160}, 30.0f, {0.98f, 0.98f, 0.97f, 1.0f});
     GameObject* window = &UiFactory::CreateImage("Window", root, {720.0f, 320.0f}, glm::vec4(1.0f), panel)->GetGameObject();
+    window->AddComponent<ResizeableRect>("Layout/LoadingModal");
     static const SpritePtr spinner = Pictures::Rounded({96, 96}, 48.0f, {0.18f, 0.55f, 0.86f, 1.0f}, Pictures::Mark::Star);
     Image* icon = UiFactory::CreateImage("Spinner", window, {96.0f, 96.0f}, glm::vec4(1.0f), spinner);
     RectOf(icon->GetGameObject()).Place({0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -40.0f}, {96.0f, 96.0f});

@@ -1,9 +1,12 @@
 #include "src/scenes/PersistentLayout.h"
 
 #include "engine/core/GameObject.h"
+#include "src/diagnostics/DebugOnGUI.h"
+#include "src/diagnostics/ResizeableRect.h"
 #include "src/scenes/ModalTemplates.h"
 #include "src/scenes/Pictures.h"
 #include "src/shell/CheckingNetwork.h"
+#include "src/shell/Forever.h"
 #include "src/shell/LoadingScene.h"
 #include "src/shell/Preload.h"
 #include "engine/audio/AudioSource.h"
@@ -53,6 +56,7 @@ Animator* BuildLoadingPanel(GameObject* canvas)
     hide->alpha = AnimationClip::Channel<float> { 1.0f, 0.0f };
     animator->AddState(LoadingScene::Show, show);
     animator->AddState(LoadingScene::Hide, hide);
+    object.AddComponent<ResizeableRect>("Layout");
     object.SetActive(false);
     return animator;
 }
@@ -106,6 +110,7 @@ void PersistentLayout::Build()
         BuildBackgroundMusic(*preload);
     BuildLoader();
     BuildNetworkWatch();
+    BuildDiagnostics();
 }
 
 void PersistentLayout::BuildLoader()
@@ -125,6 +130,13 @@ void PersistentLayout::BuildLoader()
         loader->modalManager = manager;
         loader->NetworkIcon = BuildNetworkIcon(root);
     }
+}
+
+void PersistentLayout::BuildDiagnostics()
+{
+    GameObject* diagnostics = GameObject::Create("Diagnostics");
+    diagnostics->AddComponent<Forever>();
+    diagnostics->AddComponent<DebugOnGUI>();
 }
 
 void PersistentLayout::BuildNetworkWatch()

@@ -4,7 +4,8 @@ namespace pagelift {
 
 // Lays out the objects that the first scene creates and that survive every
 // scene change: the start-up controller, the scene loader's canvas (loading
-// panel, dialogs, network icon, event system) and the network watcher.
+// panel, dialogs, network icon, event system), the network watcher and the
+// operator's diagnostics (log console, layout editor on the loading panel).
 class PersistentLayout {
 public:
     static void Build();
@@ -12,6 +13,7 @@ public:
     // them without the start-up controller and its server request).
     static void BuildLoader();
     static void BuildNetworkWatch();
+    static void BuildDiagnostics();
 };
 
 } // namespace pagelift
