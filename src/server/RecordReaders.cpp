@@ -1,5 +1,6 @@
 #include "src/server/RecordReaders.h"
 
+#include <cmath>
 #include <limits>
 
 namespace pagelift {
@@ -25,23 +26,42 @@ void Read(const json& object, const char* key, std::string& field)
     }
 }
 
+// A whole number within [low, high]. A floating value counts when it is
+// whole ("fileSize": 1024.0); a fraction, or a value outside the range, fails
+// the read instead of being cut or wrapped.
+template <typename T>
+T WholeNumber(const json& value, const char* key, T low, T high)
+{
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<uint64_t>();
+        if (number <= static_cast<uint64_t>(high))
+            return static_cast<T>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<int64_t>();
+        if (number >= 0 ? static_cast<uint64_t>(number) <= static_cast<uint64_t>(high) : number >= static_cast<int64_t>(low))
+            return static_cast<T>(number);
+    } else if (value.is_number_float()) {
+        // 2^64 and 2^63 are exact doubles; every double below them converts.
+        const double number = value.get<double>();
+        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        if (std::trunc(number) == number && number >= static_cast<double>(low) && number < limit)
+            return static_cast<T>(number);
+    } else {
+        throw json::type_error::create(302, std::string(key) + " must be a number", &value);
+    }
+    throw json::out_of_range::create(406, std::string(key) + " is not a whole number in range", &value);
+}
+
 void Read(const json& object, const char* key, int32_t& field)
 {
-    if (const json* value = Member(object, key)) {
-        auto wide = value->get<int64_t>();
-        if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
-            throw json::out_of_range::create(406, std::string(key) + " does not fit 32 bits", value);
-        field = static_cast<int32_t>(wide);
-    }
+    if (const json* value = Member(object, key))
+        field = WholeNumber<int32_t>(*value, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
 void Read(const json& object, const char* key, uint64_t& field)
 {
-    if (const json* value = Member(object, key)) {
-        if (value->is_number_integer() && value->get<int64_t>() < 0)
-            throw json::out_of_range::create(406, std::string(key) + " is negative", value);
-        field = value->get<uint64_t>();
-    }
+    if (const json* value = Member(object, key))
+        field = WholeNumber<uint64_t>(*value, key, 0, std::numeric_limits<uint64_t>::max());
 }
 
 void Read(const json& object, const char* key, bool& field)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/plugin/Expected.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -13,8 +15,10 @@ struct GameConfig {
     int32_t Config_InstructionInGame = -1;  // "instruction_in_game"
 
     // Reads a JSON object holding the two keys; unknown keys are ignored and
-    // a missing key keeps its default. Throws on text that is not such an object.
-    static GameConfig Parse(std::string_view text);
+    // a missing or null key keeps its default. A switch may be a whole number,
+    // that number as text ("1"), or true/false (1/0). Fails on text that is
+    // not such an object, or on a switch that is none of these.
+    static plugin::Expected<GameConfig> Parse(std::string_view text);
 };
 
 // The one configuration of the process, set by the start-up scene before any

@@ -16,8 +16,6 @@
 #include "src/ui/LocalizationManager.h"
 #include "src/ui/ModalManager.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 namespace pagelift {
@@ -64,14 +62,13 @@ bool Preload::OnConfigRead(WebRequest& response)
         ShowConfigError();
         return false;
     }
-    try {
-        GameConfigStatic::config = GameConfig::Parse(response.Text());
-    } catch (const nlohmann::json::exception& error) {
-        DebugUtils::PrintLog(TAG, "Start", std::string("the game configuration is not readable: ") + error.what(),
-            DebugUtils::LogType::Error);
+    const plugin::Expected<GameConfig> parsed = GameConfig::Parse(response.Text());
+    if (!parsed) {
+        DebugUtils::PrintLog(TAG, "Start", "the game configuration is not readable: " + parsed.Error(), DebugUtils::LogType::Error);
         ShowConfigError();
         return false;
     }
+    GameConfigStatic::config = parsed.Value();
     const GameConfig& config = GameConfigStatic::config;
     DebugUtils::PrintLog(TAG, "Start",
         "game configuration: preview_in_game=" + std::to_string(config.Config_PreviewInGame)

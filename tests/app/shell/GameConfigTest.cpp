@@ -3,22 +3,41 @@
 #include "src/shell/GameConfig.h"
 #include "tests/app/AppFixture.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
 
 namespace pagelift::test {
 
-TEST(GameConfig, MissingKeysKeepTheirDefaultsAndBadTextThrows)
+TEST(GameConfig, SwitchesReadAsNumbersTextOrFlags)
 {
-    GameConfig empty = GameConfig::Parse("{}");
-    EXPECT_EQ(empty.Config_PreviewInGame, -1);
-    EXPECT_EQ(empty.Config_InstructionInGame, -1);
+    struct Case {
+        const char* text;
+        int32_t preview;
+        int32_t instruction;
+    };
+    const Case cases[] = {
+        { "{}", -1, -1 },
+        { R"({"preview_in_game":null,"instruction_in_game":null})", -1, -1 },
+        { R"({"preview_in_game":1,"instruction_in_game":0,"other":"x"})", 1, 0 },
+        { R"({"preview_in_game":"1","instruction_in_game":" 0 "})", 1, 0 },
+        { R"({"preview_in_game":true,"instruction_in_game":false})", 1, 0 },
+        { R"({"preview_in_game":1.0,"instruction_in_game":-2147483648})", 1, INT32_MIN },
+    };
+    for (const Case& c : cases) {
+        const auto config = GameConfig::Parse(c.text);
+        ASSERT_TRUE(config) << c.text << ": " << config.Error();
+        EXPECT_EQ(config.Value().Config_PreviewInGame, c.preview) << c.text;
+        EXPECT_EQ(config.Value().Config_InstructionInGame, c.instruction) << c.text;
+    }
+}
 
-    GameConfig full = GameConfig::Parse(R"({"preview_in_game":1,"instruction_in_game":0,"other":"x"})");
-    EXPECT_EQ(full.Config_PreviewInGame, 1);
-    EXPECT_EQ(full.Config_InstructionInGame, 0);
-
-    for (const char* bad : { "<html>500</html>", "[1]", R"({"preview_in_game":"1"})", "" })
-        EXPECT_THROW(GameConfig::Parse(bad), nlohmann::json::exception) << bad;
+TEST(GameConfig, AnythingElseIsAFailedReadNotAThrow)
+{
+    for (const char* bad : { "<html>500</html>", "[1]", "", R"({"preview_in_game":"yes"})",
+             R"({"instruction_in_game":0.5})", R"({"preview_in_game":4294967297})", R"({"preview_in_game":[1]})" }) {
+        const auto config = GameConfig::Parse(bad);
+        EXPECT_FALSE(config) << bad;
+        EXPECT_FALSE(config.Error().empty()) << bad;
+    }
 }
 
 using ActiveByGameConfigTest = AppTest;
