@@ -17,6 +17,8 @@ const USAGE = `usage: admin.js [--url URL] [--key KEY | --data DIR] COMMAND [ARG
   give-theme ACCOUNT_ID THEME             THEME: id or name
   publish THEME VERSION [--status N] [FILE...]
                                           a new version: the latest one's files plus FILEs
+  screen-key PACK_ID [--name NAME]        a new key for a big screen of the pack
+  revoke-screen-keys PACK_ID              the pack's screen keys stop working
   disable DEVICE_ID | enable DEVICE_ID | logout DEVICE_ID
   set-theme DEVICE_ID THEME|none          the current theme of the device's pack
   fault PATH slow|error|malformed|drop [--delay MS] [--times N]
@@ -62,6 +64,8 @@ function request(words, options) {
     case 'new-code': need(words, 2); return ['POST', `/admin/devices/${id}/code`, { code: b }];
     case 'give-theme': need(words, 3); return ['POST', `/admin/accounts/${id}/themes`, { theme: b }];
     case 'publish': need(words, 3); return ['POST', `/admin/themes/${id}/versions`, publishForm(words.slice(1), options)];
+    case 'screen-key': need(words, 2); return ['POST', `/admin/packs/${id}/screen-keys`, { name: options.name }];
+    case 'revoke-screen-keys': need(words, 2); return ['DELETE', `/admin/packs/${id}/screen-keys`, {}];
     case 'disable':
     case 'enable':
     case 'logout': need(words, 2); return ['POST', `/admin/devices/${id}/${command}`, {}];

@@ -9,9 +9,12 @@ const { isSafeName } = require('./ThemeLibrary');
 // device's room, fault switches, and resetting the data to the demo seed.
 
 const DEMO_DEVICE_SETTING = 'demoDeviceId';
-// The demo code is printed at every start, so the server keeps it beside the
-// admin key, readable by its owner only; the database holds only its digest.
+// The demo code and screen key are printed at every start, so the server
+// keeps them beside the admin key, readable by their owner only; the database
+// holds only their digests.
 const DEMO_CODE_FILE = 'demo-login-code';
+const DEMO_SCREEN_KEY_FILE = 'demo-screen-key';
+const NAME_MAX = 64;
 const LOGIN_CODE = /^[A-Z0-9]{8,32}$/;
 
 class OperatorError extends Error {
@@ -24,6 +27,12 @@ class OperatorError extends Error {
 function required(value, what) {
   if (value === null || value === undefined || value === '') throw new OperatorError(400, `${what} is required`);
   return value;
+}
+
+function boundedName(value) {
+  const name = String(required(value, 'name'));
+  if (name.length > NAME_MAX) throw new OperatorError(400, `a name is at most ${NAME_MAX} characters`);
+  return name;
 }
 
 class Operator {
@@ -55,7 +64,21 @@ class Operator {
       if (packId && !isSafeName(String(packId))) throw new OperatorError(400, 'pack id: letters, digits, ".", "_" and "-" only');
       pack = this.store.createPack(account.accountId, packId ? String(packId) : undefined);
     }
-    return this.store.createDevice(pack.packId, String(required(name, 'name')));
+    return this.store.createDevice(pack.packId, boundedName(name));
+  }
+
+  // A key for a big screen of the pack; earlier keys stay valid.
+  issueScreenKey(packId, { name = 'TV Application' } = {}) {
+    const pack = this.packOf(packId);
+    return { packId: pack.packId, name: boundedName(name), screenKey: this.store.issueScreenKey(pack.packId, boundedName(name)) };
+  }
+
+  // Every key of the pack stops working, and its big screens are let go.
+  revokeScreenKeys(packId) {
+    const pack = this.packOf(packId);
+    this.store.revokeScreenKeys(pack.packId);
+    this.rooms.dropScreens(pack.packId);
+    return { packId: pack.packId };
   }
 
   renewLoginCode(deviceId) {
@@ -131,13 +154,25 @@ class Operator {
     return this.seedDemo({ demoCode });
   }
 
-  // The demo account: one device in one pack, every theme given, the first one
-  // current. Made once per data folder; later starts find it again.
+  // The demo account: one device in one pack with a big-screen key, every
+  // theme given, the first one current. Made once per data folder; later
+  // starts find it again.
   seedDemo({ demoCode = this.demoCode } = {}) {
+    const device = this.demoDevice({ demoCode });
+    return { ...device, screenKey: this.demoScreenKey(device.packId) };
+  }
+
+  demoScreenKey(packId) {
+    const kept = this.kept(DEMO_SCREEN_KEY_FILE);
+    if (kept && this.store.screenByKey(kept)?.packId === packId) return kept;
+    return this.keep(DEMO_SCREEN_KEY_FILE, this.store.issueScreenKey(packId));
+  }
+
+  demoDevice({ demoCode }) {
     const existing = this.store.setting(DEMO_DEVICE_SETTING);
     if (existing && this.store.device(existing)) {
       if (demoCode) return this.setLoginCode(existing, demoCode);
-      const kept = this.keptDemoCode();
+      const kept = this.kept(DEMO_CODE_FILE);
       if (kept && this.store.deviceByLoginCode(kept)?.deviceId === existing) return { ...this.store.device(existing), loginCode: kept };
       return this.keepDemoCode(this.store.renewLoginCode(existing));
     }
@@ -151,14 +186,25 @@ class Operator {
     return demoCode ? this.setLoginCode(device.deviceId, demoCode) : this.keepDemoCode(device);
   }
 
-  keptDemoCode() {
-    const file = path.join(this.dataDir, DEMO_CODE_FILE);
+  keepDemoCode(device) {
+    this.keep(DEMO_CODE_FILE, device.loginCode);
+    return device;
+  }
+
+  kept(fileName) {
+    const file = path.join(this.dataDir, fileName);
     return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').trim() : null;
   }
 
-  keepDemoCode(device) {
-    fs.writeFileSync(path.join(this.dataDir, DEMO_CODE_FILE), device.loginCode, { mode: 0o600 });
-    return device;
+  keep(fileName, secret) {
+    fs.writeFileSync(path.join(this.dataDir, fileName), secret, { mode: 0o600 });
+    return secret;
+  }
+
+  packOf(packId) {
+    const pack = this.store.pack(String(packId));
+    if (!pack) throw new OperatorError(404, `no pack ${packId}`);
+    return pack;
   }
 
   accountOf(accountId) {

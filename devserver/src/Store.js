@@ -36,6 +36,12 @@ CREATE TABLE IF NOT EXISTS tokens (
   token_hash TEXT PRIMARY KEY,
   device_id TEXT NOT NULL REFERENCES devices(device_id)
 );
+CREATE TABLE IF NOT EXISTS screen_keys (
+  key_hash TEXT PRIMARY KEY,
+  pack_id TEXT NOT NULL REFERENCES packs(pack_id),
+  name TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS account_themes (
   account_id INTEGER NOT NULL REFERENCES accounts(account_id),
   theme_id INTEGER NOT NULL,
@@ -241,6 +247,25 @@ class Store {
     this.db.prepare('DELETE FROM tokens WHERE device_id = ?').run(deviceId);
   }
 
+  // Screen keys: what a pack's big screen shows to be one. ------------------
+
+  // A new key for a big screen of the pack, shown only here.
+  issueScreenKey(packId, name = 'TV Application') {
+    const key = crypto.randomBytes(24).toString('base64url');
+    this.db.prepare('INSERT INTO screen_keys (key_hash, pack_id, name, created_at) VALUES (?, ?, ?, ?)')
+      .run(hashToken(key), packId, name, now());
+    return key;
+  }
+
+  screenByKey(key) {
+    if (!key) return null;
+    return this.db.prepare('SELECT pack_id AS packId, name FROM screen_keys WHERE key_hash = ?').get(hashToken(key)) || null;
+  }
+
+  revokeScreenKeys(packId) {
+    this.db.prepare('DELETE FROM screen_keys WHERE pack_id = ?').run(packId);
+  }
+
   // Theme versions and packages ------------------------------------------------
 
   packageId(themeId, version, fileName) {
@@ -306,7 +331,7 @@ class Store {
 
   clear() {
     this.db.transaction(() => {
-      for (const table of ['tokens', 'devices', 'account_themes', 'packs', 'accounts', 'package_ids',
+      for (const table of ['tokens', 'screen_keys', 'devices', 'account_themes', 'packs', 'accounts', 'package_ids',
         'published_versions', 'uploads', 'log_entries', 'settings']) {
         this.db.prepare(`DELETE FROM ${table}`).run();
       }

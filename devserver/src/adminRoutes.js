@@ -56,6 +56,8 @@ function createAdminRoutes({ operator, faults, store, library, adminKey, allowRe
   router.post('/devices/:deviceId/code', action((b, req) => (b.code
     ? operator.setLoginCode(req.params.deviceId, b.code)
     : operator.renewLoginCode(req.params.deviceId))));
+  router.post('/packs/:packId/screen-keys', action((b, req) => operator.issueScreenKey(req.params.packId, b)));
+  router.delete('/packs/:packId/screen-keys', action((b, req) => operator.revokeScreenKeys(req.params.packId)));
   router.post('/devices/:deviceId/disable', action((b, req) => operator.disableDevice(req.params.deviceId)));
   router.post('/devices/:deviceId/enable', action((b, req) => operator.enableDevice(req.params.deviceId)));
   router.post('/devices/:deviceId/logout', action((b, req) => operator.logoutDevice(req.params.deviceId)));

@@ -5,7 +5,8 @@
 // benchmarks use (sized bodies, slow answers, echo). Port 0 picks a free port;
 // the first line on stdout names the address, and test fixtures and
 // scripts/demo read it from there. The next lines name the demo device's login
-// code and its big-screen page. Options and settings: README.md.
+// code and its big-screen page with the page's screen key. Options and
+// settings: README.md.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -58,7 +59,9 @@ function main() {
     const demo = parts.demoDevice;
     process.stdout.write(`pagelift devserver listening on ${scheme}://${args.host}:${port}\n`);
     process.stdout.write(`pagelift devserver demo login code: ${demo.loginCode}\n`);
-    process.stdout.write(`pagelift devserver demo big screen: ${parts.publicBase()}/tv?room=${encodeURIComponent(demo.packId)}\n`);
+    // The screen key rides in the fragment, which browsers never send to a server.
+    const screen = `${parts.publicBase()}/tv?room=${encodeURIComponent(demo.packId)}#key=${demo.screenKey}`;
+    process.stdout.write(`pagelift devserver demo big screen: ${screen}\n`);
   });
   const stop = () => {
     parts.rooms.close();

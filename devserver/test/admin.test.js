@@ -48,8 +48,8 @@ test('the command-line tool sets up a venue that the app can use', async (t) => 
   assert.deepStrictEqual([content.name, content.status, content.themes.map((th) => th.name)], ['Museum', 1, ['farm']]);
 
   await t.test('set-theme changes the pack\'s theme and tells the room', async () => {
-    const socket = srv.connect();
-    await joined(socket, 'museum-hall');
+    const socket = srv.connect({ token });
+    assert.strictEqual((await joined(socket)).roomName, 'museum-hall');
     const notice = nextEvent(socket, 'GetNotifyChangeTheme');
     await cli(srv, 'set-theme', device.deviceId, 'farm');
     assert.notStrictEqual(JSON.parse(await notice).DeviceId, device.deviceId);
@@ -58,6 +58,14 @@ test('the command-line tool sets up a venue that the app can use', async (t) => 
     await assert.rejects(cli(srv, 'set-theme', device.deviceId, 'ocean'), /does not own/);
     await cli(srv, 'set-theme', device.deviceId, 'none');
     assert.match((await call(srv.base, '/api/theme/appgetcurrenttheme', { token })).text, /"data":null/);
+  });
+
+  await t.test('screen-key issues a big-screen key for a pack; revoke-screen-keys withdraws them', async () => {
+    const { screenKey: key } = await cli(srv, 'screen-key', 'museum-hall', '--name', 'Hall screen');
+    assert.deepStrictEqual(await joined(srv.connect({ screenKey: key })), { roomName: 'museum-hall', deviceName: 'Hall screen' });
+    await cli(srv, 'revoke-screen-keys', 'museum-hall');
+    assert.match((await nextEvent(srv.connect({ screenKey: key }), 'connect_error')).message, /unknown screen key/);
+    await assert.rejects(cli(srv, 'screen-key', 'no-such-pack'), /no pack/);
   });
 
   await t.test('new-code replaces the login code', async () => {

@@ -39,14 +39,15 @@ test('start-up lines name the address, the demo login code and the demo big scre
   assert.match(first.lines[0], /^pagelift devserver listening on http:\/\/127\.0\.0\.1:\d+$/);
   const code = /^pagelift devserver demo login code: ([A-Z0-9]+)$/.exec(first.lines[1])[1];
   const device = await login(first.base, code);
-  assert.strictEqual(first.lines[2], `pagelift devserver demo big screen: ${first.base}/tv?room=${device.devicePackId}`);
+  const screen = new RegExp(`^pagelift devserver demo big screen: ${first.base}/tv\\?room=${device.devicePackId}#key=([A-Za-z0-9_-]{32})$`);
+  assert.match(first.lines[2], screen);
   const content = (await call(first.base, '/api/account/getcontentbyaccountapp', { token: device.token })).json.data;
   assert.deepStrictEqual(content.themes.map((th) => th.name), ['ocean', 'farm']);
   assert.strictEqual(await stopped(first.child), 0);
 
   // The same data folder keeps the same demo device and its login.
   const again = await runServer(t, ['--data', dataDir]);
-  assert.strictEqual(again.lines[1], first.lines[1]);
+  assert.deepStrictEqual(again.lines.slice(1), first.lines.slice(1).map((line) => line.replace(first.base, again.base)));
   const check = await call(again.base, '/api/auth/checktoken', { fields: { token: device.token }, token: device.token });
   assert.strictEqual(check.status, 200);
 });

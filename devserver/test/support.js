@@ -79,8 +79,22 @@ async function newDevice(base, { themes = [1], name = 'Tablet' } = {}) {
   return { account, device, token };
 }
 
-function connectSocket(base, { tv = false } = {}) {
-  return io(base, { path: '/socket.io/', transports: ['websocket'], auth: tv ? { role: 'tv' } : {}, reconnection: false });
+// A device socket proves itself with its token in the handshake header, as
+// the app does; a big screen with its screen key (handshake auth, as the
+// /tv page does).
+function connectSocket(base, { token, screenKey, transports = ['websocket'] } = {}) {
+  return io(base, {
+    path: '/socket.io/',
+    transports,
+    extraHeaders: token ? { Authorization: `Bearer ${token}` } : {},
+    auth: screenKey ? { screenKey } : {},
+    reconnection: false,
+  });
+}
+
+// A new screen key for a big screen of the pack.
+async function screenKey(base, packId) {
+  return (await admin(base, 'POST', `/packs/${encodeURIComponent(packId)}/screen-keys`, {})).json.screenKey;
 }
 
 function nextEvent(socket, event, timeoutMs = 2000) {
@@ -105,11 +119,12 @@ function noEvent(socket, event, waitMs = 300) {
   });
 }
 
-async function joined(socket, roomName) {
+// Joins the socket's room and resolves with the server's answer.
+async function joined(socket) {
   if (!socket.connected) await nextEvent(socket, 'connect');
   const notice = nextEvent(socket, 'NotifyRoom');
-  socket.emit('JoinRoom', JSON.stringify({ roomName, deviceName: 'x' }));
-  await notice;
+  socket.emit('JoinRoom', JSON.stringify({ roomName: 'ignored', deviceName: 'ignored' }));
+  return JSON.parse(await notice);
 }
 
 // A real JPEG: the server reads the header up to the start of scan.
@@ -121,4 +136,6 @@ async function upload(base, token, bytes = JPEG) {
   return call(base, '/api/file/geturl', { token, body: form });
 }
 
-module.exports = { ADMIN_KEY, JPEG, tempDir, startServer, call, admin, login, newDevice, connectSocket, nextEvent, noEvent, joined, upload };
+module.exports = {
+  ADMIN_KEY, JPEG, tempDir, startServer, call, admin, login, newDevice, connectSocket, screenKey, nextEvent, noEvent, joined, upload,
+};

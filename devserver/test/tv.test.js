@@ -29,12 +29,16 @@ test('the big-screen page shows hand-overs newest first and answers each device'
   const page = await browser.newPage({ viewport: { width: 1000, height: 600 } });
 
   const room = srv.demo.packId;
-  await page.goto(`${srv.base}/tv?room=${encodeURIComponent(room)}&delay=50&time=7`);
+  await page.goto(`${srv.base}/tv?room=${encodeURIComponent(room)}&delay=50&time=7#key=${srv.demo.screenKey}`);
   await page.waitForSelector('#status.connected');
+  // The key leaves the address at once and never shows on the page.
+  assert.ok(!page.url().includes(srv.demo.screenKey));
+  assert.ok(!(await page.content()).includes(srv.demo.screenKey));
+  assert.ok(!(await page.innerText('body')).includes(room));
 
   const device = await login(srv.base, srv.demo.loginCode);
-  const socket = srv.connect();
-  await joined(socket, room);
+  const socket = srv.connect({ token: device.token });
+  await joined(socket);
 
   const handOver = async (model, picture) => {
     const { url } = (await upload(srv.base, device.token, fs.readFileSync(path.join(__dirname, 'fixtures', picture)))).json.data;
@@ -53,6 +57,11 @@ test('the big-screen page shows hand-overs newest first and answers each device'
   await page.waitForFunction(() => [...document.images].every((img) => img.complete && img.naturalWidth === 512));
   await page.screenshot({ path: SCREENSHOT });
   t.diagnostic(`screenshot: ${SCREENSHOT}`);
+
+  // Without its key the page is refused and says so.
+  const keyless = await browser.newPage();
+  await keyless.goto(`${srv.base}/tv?room=${encodeURIComponent(room)}`);
+  await keyless.waitForFunction(() => document.getElementById('status').textContent.startsWith('no screen key'));
 });
 
 test('the command-line big screen answers hand-overs and keeps the textures', async (t) => {
@@ -61,14 +70,17 @@ test('the command-line big screen answers hand-overs and keeps the textures', as
   const room = srv.demo.packId;
   const saveDir = tempDir();
   const bot = spawn(process.execPath, [path.join(__dirname, '..', 'bin', 'big-screen.js'),
-    '--url', srv.base, '--room', room, '--delay', '0', '--time', '4', '--save', saveDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    '--url', srv.base, '--delay', '0', '--time', '4', '--save', saveDir], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, PAGELIFT_SCREEN_KEY: srv.demo.screenKey },
+  });
   t.after(() => bot.kill('SIGTERM'));
   const lines = readline.createInterface({ input: bot.stdout })[Symbol.asyncIterator]();
   assert.strictEqual((await lines.next()).value, `big screen in room ${room}`);
 
   const device = await login(srv.base, srv.demo.loginCode);
-  const socket = srv.connect();
-  await joined(socket, room);
+  const socket = srv.connect({ token: device.token });
+  await joined(socket);
   const jpeg = fs.readFileSync(path.join(__dirname, 'fixtures', 'turtle.jpg'));
   const { url } = (await upload(srv.base, device.token, jpeg)).json.data;
   const answer = nextEvent(socket, 'ResponseReceiveTexture', 5000);

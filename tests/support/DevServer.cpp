@@ -28,8 +28,21 @@ DevServer::DevServer(const Options& options)
     port_ = std::stoi(baseUrl_.substr(baseUrl_.rfind(':') + 1));
     std::string code = process_->WaitForLine("demo login code: ");
     demoCode_ = code.substr(code.rfind(' ') + 1);
+    // ".../tv?room=<pack id>#key=<screen key>"
     std::string screen = process_->WaitForLine("demo big screen: ");
-    demoRoom_ = screen.substr(screen.rfind("room=") + 5);
+    std::size_t room = screen.rfind("room=") + 5;
+    std::size_t key = screen.find("#key=", room);
+    demoRoom_ = screen.substr(room, key - room);
+    screenKey_ = screen.substr(key + 5);
+}
+
+std::unique_ptr<NodeProcess> DevServer::StartBigScreen(const std::vector<std::string>& extraArgs) const
+{
+    std::vector<std::string> args { "--url", baseUrl_, "--key", screenKey_ };
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    auto screen = std::make_unique<NodeProcess>((SourceDir() / "bin" / "big-screen.js").string(), args);
+    screen->WaitForLine("big screen in room " + demoRoom_);
+    return screen;
 }
 
 std::string DevServer::AdminKey() const

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pagelift::test {
 
@@ -30,6 +31,13 @@ public:
     const std::string& DemoCode() const { return demoCode_; }
     // The demo device's room (its pack id).
     const std::string& DemoRoom() const { return demoRoom_; }
+    // The key with which a big screen joins the demo room: the handshake
+    // header "X-Screen-Key" (or auth {screenKey}).
+    const std::string& ScreenKey() const { return screenKey_; }
+    // bin/big-screen.js in the demo room, once it has joined; `extraArgs` such
+    // as {"--delay", "0", "--time", "4", "--save", dir}. It prints
+    // "big screen received <model> from <device name> <url>" per hand-over.
+    std::unique_ptr<NodeProcess> StartBigScreen(const std::vector<std::string>& extraArgs = {}) const;
     // The key of the operator API (header X-Admin-Key).
     std::string AdminKey() const;
 
@@ -42,6 +50,7 @@ private:
     std::string baseUrl_;
     std::string demoCode_;
     std::string demoRoom_;
+    std::string screenKey_;
     int port_ = 0;
 };
 
