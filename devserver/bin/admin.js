@@ -21,7 +21,7 @@ const USAGE = `usage: admin.js [--url URL] [--key KEY | --data DIR] COMMAND [ARG
   revoke-screen-keys PACK_ID              the pack's screen keys stop working
   disable DEVICE_ID | enable DEVICE_ID | logout DEVICE_ID
   set-theme DEVICE_ID THEME|none          the current theme of the device's pack
-  fault PATH slow|error|malformed|drop [--delay MS] [--times N]
+  fault PATH slow|error|malformed|empty|nodata|drop [--delay MS] [--times N]
   clear-faults [PATH]
   reload-themes | logs | reset`;
 

@@ -1,10 +1,11 @@
 'use strict';
 
 // Fault switches for the app's failure tests: an operator makes a chosen
-// endpoint answer slowly, with HTTP 500, with malformed JSON, or by dropping
-// the connection, for every request or for the next few.
+// endpoint answer slowly, with HTTP 500, with malformed JSON, with an empty
+// body or a null "data", or by dropping the connection, for every request or
+// for the next few.
 
-const MODES = ['slow', 'error', 'malformed', 'drop'];
+const MODES = ['slow', 'error', 'malformed', 'empty', 'nodata', 'drop'];
 const MAX_DELAY_MS = 10 * 60 * 1000;
 
 class FaultSwitches {
@@ -67,6 +68,12 @@ class FaultSwitches {
         break;
       case 'malformed':
         res.status(200).type('application/json').send('{"statuscode":200,"data":{"device":');
+        break;
+      case 'empty':
+        res.status(200).end();
+        break;
+      case 'nodata':
+        res.status(200).json({ statuscode: 200, message: 'injected fault', data: null });
         break;
       default:
         req.socket.destroy();

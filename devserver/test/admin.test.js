@@ -116,6 +116,12 @@ test('fault switches', async (t) => {
         assert.strictEqual(r.status, 200);
         assert.throws(() => JSON.parse(r.body), SyntaxError);
       }],
+      ['empty', async (res) => assert.deepStrictEqual(await res, { status: 200, body: '' })],
+      ['nodata', async (res) => {
+        const r = await res;
+        assert.strictEqual(r.status, 200);
+        assert.strictEqual(JSON.parse(r.body).data, null);
+      }],
       ['drop', (res) => assert.rejects(res)],
     ];
     for (const [mode, check] of cases) {

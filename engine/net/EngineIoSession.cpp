@@ -72,7 +72,7 @@ std::shared_ptr<EngineIoTransport> EngineIoSession::MakeTransport(bool websocket
         [weak, id](EngineIoPacket packet) { if (auto self = weak.lock()) self->OnTransportPacket(id, std::move(packet)); },
         [weak, id](TransportFailure failure) { if (auto self = weak.lock()) self->OnTransportFailure(id, std::move(failure)); },
     };
-    TransportSetup setup { io_, tls_, url_, revision_, open_ ? handshake_.sid : std::string(), 0, std::move(callbacks) };
+    TransportSetup setup { io_, tls_, url_, revision_, open_ ? handshake_.sid : std::string(), 0, std::move(callbacks), options_.extraHeaders };
     setup.maxReceiveBytes = std::max<std::size_t>(handshake_.maxPayload, 1000000);
     if (websocket)
         return MakeWebSocketTransport(std::move(setup));

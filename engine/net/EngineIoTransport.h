@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace boost::asio {
@@ -43,6 +44,8 @@ struct TransportSetup {
     // A single received message or polling body larger than this is refused.
     std::size_t maxReceiveBytes = 1000000;
     TransportCallbacks callbacks;
+    // Sent with every HTTP request and with the WebSocket upgrade.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // One way of carrying Engine.IO packets: a WebSocket or HTTP long-polling.

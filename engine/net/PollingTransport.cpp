@@ -199,6 +199,8 @@ private:
         http::request<http::string_body> request { verb, target, 11 };
         request.set(http::field::host, setup_.url.HostHeader());
         request.set(http::field::connection, "close");
+        for (const auto& [name, value] : setup_.headers)
+            request.set(name, value);
         if (verb == http::verb::post) {
             request.set(http::field::content_type, "text/plain;charset=UTF-8");
             request.body() = std::move(body);

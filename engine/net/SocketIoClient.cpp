@@ -5,6 +5,7 @@
 #include "engine/net/SocketIoConnection.h"
 #include "engine/net/SocketIoSink.h"
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -17,6 +18,22 @@ namespace {
 constexpr const char* kTag = "SocketIo";
 constexpr std::chrono::milliseconds kShutdownWait { 100 };
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// A header that could split the request's header block is left out.
+Headers UsableHeaders(Headers headers)
+{
+    std::erase_if(headers, [](const auto& header) {
+        auto breaks = [](const std::string& text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos; };
+        if (header.first.empty() || breaks(header.first) || breaks(header.second)) {
+            Log::Error(kTag, "handshake header refused: its name or value breaks the header block");
+            return true;
+        }
+        return false;
+    });
+    return headers;
+}
+
 } // namespace
 
 // Lives on the main thread; tasks in the queue hold it, so a task drained
@@ -25,7 +42,12 @@ struct SocketIoClient::Handlers {
     bool alive = true;
     std::map<std::string, std::vector<EventHandler>, std::less<>> events;
     std::vector<std::function<void()>> connect;
+    std::vector<std::function<void(unsigned)>> rejoin;
     std::vector<std::function<void(unsigned)>> reconnect;
+    // While the rejoin handlers run, the emits they make on this thread are
+    // kept here to go ahead of the buffer.
+    std::atomic<std::thread::id> capturing {};
+    SocketIoSink::Emits captured;
     std::vector<std::function<void(const std::string&)>> disconnect;
     std::vector<std::function<void(const SocketIoError&)>> error;
 
@@ -99,9 +121,17 @@ public:
         Post([](Handlers& h) { h.Each("connect", h.connect, [](const auto& handler) { handler(); }); });
     }
 
-    void Reconnected(unsigned attempts) override
+    void Reconnected(unsigned attempts, Release release) override
     {
-        Post([attempts](Handlers& h) { h.Each("reconnect", h.reconnect, [&](const auto& handler) { handler(attempts); }); });
+        Post([attempts, release = std::move(release)](Handlers& h) {
+            if (release) {
+                h.capturing = std::this_thread::get_id();
+                h.Each("reconnect", h.rejoin, [&](const auto& handler) { handler(attempts); });
+                h.capturing = std::thread::id();
+                release(std::exchange(h.captured, {}));
+            }
+            h.Each("reconnect", h.reconnect, [&](const auto& handler) { handler(attempts); });
+        });
     }
 
     void Disconnected(std::string reason) override
@@ -152,6 +182,7 @@ SocketIoClient::SocketIoClient(const std::string& url, MainThreadQueue& queue, S
         Log::Error(kTag, "unusable socket server URL \"" + url + "\"");
         return;
     }
+    options.extraHeaders = UsableHeaders(std::move(options.extraHeaders));
     connection_ = std::make_shared<SocketIoConnection>(*parsed, options, delivery_);
     std::promise<void> finished;
     finished_ = finished.get_future();
@@ -186,6 +217,13 @@ void SocketIoClient::OnReconnect(std::function<void(unsigned)> handler) { handle
 void SocketIoClient::OnDisconnect(std::function<void(const std::string&)> handler) { handlers_->disconnect.push_back(std::move(handler)); }
 void SocketIoClient::OnError(std::function<void(const SocketIoError&)> handler) { handlers_->error.push_back(std::move(handler)); }
 
+void SocketIoClient::OnRejoin(std::function<void(unsigned)> handler)
+{
+    handlers_->rejoin.push_back(std::move(handler));
+    if (connection_ && handlers_->rejoin.size() == 1)
+        connection_->HoldBufferOnReconnect();
+}
+
 void SocketIoClient::Open()
 {
     if (connection_)
@@ -194,6 +232,10 @@ void SocketIoClient::Open()
 
 void SocketIoClient::Emit(std::string event, SocketIoArgs args)
 {
+    if (handlers_->capturing.load() == std::this_thread::get_id()) {
+        handlers_->captured.emplace_back(std::move(event), std::move(args));
+        return;
+    }
     if (connection_)
         connection_->Emit(std::move(event), std::move(args));
 }
@@ -202,6 +244,12 @@ void SocketIoClient::Close()
 {
     if (connection_)
         connection_->Close();
+}
+
+void SocketIoClient::SetExtraHeaders(std::vector<std::pair<std::string, std::string>> headers)
+{
+    if (connection_)
+        connection_->SetExtraHeaders(UsableHeaders(std::move(headers)));
 }
 
 bool SocketIoClient::IsConnected() const { return connection_ && connection_->Connected(); }

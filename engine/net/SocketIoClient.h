@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pagelift {
 
@@ -64,6 +66,11 @@ public:
     // "transport error", "parse error", "connect error", "connect timeout".
     void OnDisconnect(std::function<void(const std::string& reason)> handler);
     void OnError(std::function<void(const SocketIoError& error)> handler);
+    // After a reconnection, before the emits buffered while disconnected go
+    // out: what these handlers emit goes ahead of them (a room join before a
+    // room-scoped event), and the buffer waits until they have run. They run
+    // before the OnReconnect handlers. Register them before Open.
+    void OnRejoin(std::function<void(unsigned attempts)> handler);
 
     void Open();
     // Any thread.
@@ -71,6 +78,9 @@ public:
     // Closes the connection; no reconnection until Open again. Emits made
     // meanwhile wait in the buffer.
     void Close();
+    // Replaces SocketIoOptions::extraHeaders from the next connection attempt
+    // on; Close and Open again to use them at once.
+    void SetExtraHeaders(std::vector<std::pair<std::string, std::string>> headers);
 
     // As last seen by the network thread; any thread.
     bool IsConnected() const;

@@ -108,14 +108,46 @@ void SocketIoConnection::SendEmits()
         std::lock_guard lock(emitMutex_);
         emits.swap(emits_);
     }
-    for (auto& [event, args] : emits) {
-        SocketIoPacket packet;
-        packet.type = SocketIoType::Event;
-        packet.data = nlohmann::ordered_json::array({ std::move(event) });
-        for (const auto& arg : args)
-            packet.data.push_back(SocketIoJson::FromValue(arg));
-        Send(std::move(packet));
+    for (auto& [event, args] : emits)
+        Send(EventPacket(std::move(event), args));
+}
+
+SocketIoPacket SocketIoConnection::EventPacket(std::string event, const SocketIoArgs& args)
+{
+    SocketIoPacket packet;
+    packet.type = SocketIoType::Event;
+    packet.data = nlohmann::ordered_json::array({ std::move(event) });
+    for (const auto& arg : args)
+        packet.data.push_back(SocketIoJson::FromValue(arg));
+    return packet;
+}
+
+void SocketIoConnection::SetExtraHeaders(std::vector<std::pair<std::string, std::string>> headers)
+{
+    asio::post(io_, [self = shared_from_this(), headers = std::move(headers)]() mutable {
+        self->options_.extraHeaders = std::move(headers);
+    });
+}
+
+void SocketIoConnection::HoldBufferOnReconnect()
+{
+    asio::post(io_, [self = shared_from_this()] { self->holdOnReconnect_ = true; });
+}
+
+void SocketIoConnection::Release(unsigned generation, SocketIoSink::Emits emits)
+{
+    // The connection dropped again before the handlers had run: their emits
+    // wait at the head of the buffer, and the handlers run again after the
+    // next reconnection.
+    if (generation != generation_ || state_ != State::Connected) {
+        for (auto it = emits.rbegin(); it != emits.rend(); ++it)
+            buffer_.push_front(EventPacket(std::move(it->first), it->second));
+        return;
     }
+    held_ = false;
+    for (auto& [event, args] : emits)
+        Send(EventPacket(std::move(event), args));
+    Flush();
 }
 
 void SocketIoConnection::Close()
@@ -123,6 +155,7 @@ void SocketIoConnection::Close()
     asio::post(io_, [self = shared_from_this()] {
         bool wasConnected = self->state_ == State::Connected;
         self->state_ = State::Closed;
+        self->held_ = false;
         self->connected_ = false;
         self->reconnectTimer_.cancel();
         self->connectTimer_.cancel();
@@ -279,10 +312,23 @@ void SocketIoConnection::OnNamespaceConnect(const SocketIoPacket& packet)
     unsigned attempts = backoff_.Attempts();
     backoff_.Reset();
     Publish();
-    Flush();
+    held_ = attempts > 0 && holdOnReconnect_;
+    if (!held_)
+        Flush();
     sink_->Connected();
-    if (attempts > 0)
-        sink_->Reconnected(attempts);
+    if (attempts == 0)
+        return;
+    SocketIoSink::Release release;
+    if (held_) {
+        release = [weak = weak_from_this(), generation = generation_](SocketIoSink::Emits emits) {
+            if (auto self = weak.lock()) {
+                asio::post(self->io_, [self, generation, emits = std::move(emits)]() mutable {
+                    self->Release(generation, std::move(emits));
+                });
+            }
+        };
+    }
+    sink_->Reconnected(attempts, std::move(release));
 }
 
 void SocketIoConnection::OnEvent(const SocketIoPacket& packet)
@@ -299,6 +345,7 @@ void SocketIoConnection::Drop(std::string reason, std::optional<SocketIoError> e
     if (state_ != State::Connecting && state_ != State::Connected)
         return;
     bool wasConnected = state_ == State::Connected;
+    held_ = false;
     // A server that refused the handshake may have changed (say, to one that
     // no longer takes revision 3): the next attempt finds the revision again.
     if (!engineOpened_ && options_.revision == EngineIoRevisionChoice::Auto)
@@ -338,7 +385,7 @@ void SocketIoConnection::ScheduleReconnect()
 
 void SocketIoConnection::Send(SocketIoPacket packet)
 {
-    if (state_ != State::Connected) {
+    if (state_ != State::Connected || held_) {
         Buffer(std::move(packet));
         return;
     }

@@ -33,6 +33,11 @@ public:
     void Open();
     void Emit(std::string event, SocketIoArgs args);
     void Close();
+    // Headers of the handshakes from the next connection attempt on.
+    void SetExtraHeaders(std::vector<std::pair<std::string, std::string>> headers);
+    // After every reconnection the buffered emits wait until the sink's
+    // release comes back.
+    void HoldBufferOnReconnect();
     // Ends the network thread's loop soon after.
     void Shutdown();
 
@@ -44,6 +49,8 @@ private:
     enum class State { Idle, Connecting, Connected, Waiting, Closed };
 
     void SendEmits();
+    void Release(unsigned generation, SocketIoSink::Emits emits);
+    static SocketIoPacket EventPacket(std::string event, const SocketIoArgs& args);
     void Connect();
     void OnEngineOpen(const EngineIoHandshake& handshake);
     void OnEngineMessage(EngineIoPacket packet);
@@ -81,6 +88,10 @@ private:
     // Found once per client: a server that answered in revision 3 keeps
     // getting revision 3 after a reconnect.
     std::optional<EngineIoRevision> knownRevision_;
+    // While held, emits go to the buffer even when connected: the rejoin
+    // handlers' emits go first.
+    bool holdOnReconnect_ = false;
+    bool held_ = false;
 
     std::atomic<bool> connected_ { false };
     std::atomic<int> revision_ { 0 };

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pagelift {
 
@@ -41,6 +43,11 @@ struct SocketIoOptions {
     // private server's own authority, or the bundle that a platform without a
     // system store ships. Certificates and host names are verified either way.
     std::string extraCaFile;
+
+    // Headers sent with every handshake request, on both transports (a
+    // device's credential, say). A name or value holding CR, LF or NUL is
+    // refused with a log line.
+    std::vector<std::pair<std::string, std::string>> extraHeaders;
 };
 
 } // namespace pagelift

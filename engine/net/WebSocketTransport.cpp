@@ -99,6 +99,10 @@ private:
         co_await streams::Open(NextLayer(), setup_.url, kConnectTimeout, closed_);
         streams::Tcp(NextLayer()).expires_never();
         ws_->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        ws_->set_option(websocket::stream_base::decorator([headers = setup_.headers](websocket::request_type& request) {
+            for (const auto& [name, value] : headers)
+                request.set(name, value);
+        }));
         ws_->read_message_max(setup_.maxReceiveBytes);
         std::string target = setup_.url.Target(EngineIoQuery(setup_.revision, "websocket", setup_.sid));
         websocket::response_type answer;

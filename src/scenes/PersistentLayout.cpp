@@ -5,6 +5,7 @@
 #include "src/diagnostics/ResizeableRect.h"
 #include "src/scenes/ModalTemplates.h"
 #include "src/scenes/Pictures.h"
+#include "src/server/SocketController.h"
 #include "src/shell/CheckingNetwork.h"
 #include "src/shell/Forever.h"
 #include "src/shell/LoadingScene.h"
@@ -111,6 +112,7 @@ void PersistentLayout::Build()
     BuildLoader();
     BuildNetworkWatch();
     BuildDiagnostics();
+    GameObject::Create("SocketController")->AddComponent<SocketController>();
 }
 
 void PersistentLayout::BuildLoader()

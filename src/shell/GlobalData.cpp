@@ -1,5 +1,6 @@
 #include "src/shell/GlobalData.h"
 
+#include "src/server/ApiController.h"
 #include "src/shell/SceneNameEnum.h"
 #include "src/shell/SceneRouter.h"
 #include "engine/io/SettingsStore.h"
@@ -61,6 +62,23 @@ const std::string& GlobalData::UserToken()
     return empty;
 }
 
+void GlobalData::StoreLogin(const Device& device)
+{
+    SettingsStore& store = LoginStore();
+    store.SetString(Pref_UserToken_string, device.Token);
+    store.SetString(Pref_DevicePackId_string, device.DevicePackId);
+    store.SetString(Pref_DeviceId_string, device.DeviceId);
+    store.SetString(Pref_DeviceName_string, device.DeviceName);
+    userToken.clear();
+}
+
+std::string GlobalData::StoredUserToken()
+{
+    if (!userToken.empty())
+        return userToken;
+    return LoginStore().GetString(Pref_UserToken_string, "");
+}
+
 const std::string& GlobalData::Stored(std::string& cache, const char* key)
 {
     SettingsStore& store = LoginStore();
@@ -83,6 +101,45 @@ void GlobalData::ResetGlobalData()
     ClearStored(Pref_DeviceId_string);
     deviceName.clear();
     ClearStored(Pref_DeviceName_string);
+}
+
+} // namespace pagelift
+
+namespace pagelift {
+
+const std::shared_ptr<Theme>& GlobalData::CurrentTheme()
+{
+    if (!currentTheme)
+        currentTheme = ApiController::Instance().GetUserCurrentTheme();
+    return currentTheme;
+}
+
+const std::string& GlobalData::UserContent()
+{
+    if (userContent.empty())
+        userContent = ApiController::Instance().GetUserContent();
+    return userContent;
+}
+
+const std::map<std::string, std::shared_ptr<Theme>>& GlobalData::UserContentDic()
+{
+    static const std::map<std::string, std::shared_ptr<Theme>> none;
+    if (userContentDic)
+        return *userContentDic;
+    // Without content (the fetch failed) nothing is cached, so the next read
+    // fetches again.
+    const std::string& content = UserContent();
+    if (content.empty())
+        return none;
+    userContentDic = ApiController::DeserializeContent(content);
+    return *userContentDic;
+}
+
+const std::shared_ptr<User>& GlobalData::UserInfo()
+{
+    if (!userInfo && !UserContent().empty())
+        userInfo = ApiController::DeserializeUser(userContent);
+    return userInfo;
 }
 
 } // namespace pagelift

@@ -36,11 +36,35 @@ public:
     const std::string& DeviceName() { return Stored(deviceName, Pref_DeviceName_string); }
     void SetDeviceName(std::string name) { deviceName = std::move(name); }
 
+    // A fresh login: stores the token and the device's identity under the
+    // four device keys, in that order, and empties the token cache so that
+    // the next read of UserToken takes the new value.
+    void StoreLogin(const Device& device);
+
+    // The token when one is stored, else the empty string; unlike
+    // UserToken it never redirects (the room channel's handshake reads it
+    // before any login).
+    std::string StoredUserToken();
+
     // Ends the login in memory and in the store: every device key that exists
     // is set to the empty string (none is deleted), the caches are cleared.
     void ResetGlobalData();
 
-    // Account data caches; the server-backed getters fill them.
+    // The device's current theme, fetched from the server while none is
+    // cached (a failed or empty fetch is tried again at the next read).
+    // Setting null forces a fresh fetch.
+    const std::shared_ptr<Theme>& CurrentTheme();
+    void SetCurrentTheme(std::shared_ptr<Theme> theme) { currentTheme = std::move(theme); }
+    // The account content text, fetched once per login; empty while the
+    // server could not give it, and fetched again at the next read.
+    const std::string& UserContent();
+    void SetUserContent(std::string content) { userContent = std::move(content); }
+    // The account's themes by name, built from the account content once.
+    const std::map<std::string, std::shared_ptr<Theme>>& UserContentDic();
+    // The account, built from the account content once; null without content.
+    const std::shared_ptr<User>& UserInfo();
+
+    // The caches behind the account getters (tests feed them directly).
     std::string userContent;
     std::shared_ptr<User> userInfo;
     std::optional<std::map<std::string, std::shared_ptr<Theme>>> userContentDic;

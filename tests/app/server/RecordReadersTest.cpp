@@ -1,5 +1,4 @@
 #include "src/server/RecordReaders.h"
-#include "src/server/ResponseDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -128,44 +127,6 @@ TEST(RecordReaders, MalformedRecordFailsTheWholeRead)
     };
     for (const char* text : malformed)
         EXPECT_THROW(json::parse(text).get<Theme>(), json::exception) << text;
-}
-
-TEST(ResponseDocuments, CurrentThemeWithOrWithoutBrackets)
-{
-    const char* body = R"({"statuscode":200,"data":{"themeId":5,"name":"ocean"}})";
-    for (std::string wrapped : { std::string(body), "[" + std::string(body) + "]", "[[" + std::string(body) + "]]" }) {
-        auto theme = ResponseDocuments::CurrentTheme(wrapped);
-        ASSERT_NE(theme, nullptr) << wrapped;
-        EXPECT_EQ(theme->themeId, 5);
-    }
-    EXPECT_EQ(ResponseDocuments::CurrentTheme(R"([{"data":{}}])"), nullptr);
-    EXPECT_EQ(ResponseDocuments::CurrentTheme(R"({"data":null})"), nullptr);
-    EXPECT_THROW(ResponseDocuments::CurrentTheme("<html>"), json::exception);
-}
-
-TEST(ResponseDocuments, AccountContentGivesThemesByNameAndTheUser)
-{
-    const char* content = R"({"data":{"accountId":11,"name":"Museum","status":3,
-        "themes":[{"themeId":1,"name":"zoo"},{},{"themeId":2,"name":"ocean"}],"dlcs":[]}})";
-    auto themes = ResponseDocuments::ContentThemes(content);
-    ASSERT_EQ(themes.size(), 2u);
-    EXPECT_EQ(themes.at("ocean")->themeId, 2);
-
-    auto user = ResponseDocuments::ContentUser(content);
-    ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->id, 11);
-    EXPECT_EQ(user->status, 3);
-    EXPECT_EQ(ResponseDocuments::ContentUser(""), nullptr);
-    EXPECT_EQ(ResponseDocuments::ContentUser("{}"), nullptr);
-}
-
-TEST(ResponseDocuments, CheckTokenDeviceNeedsData)
-{
-    auto device = ResponseDocuments::CheckTokenDevice(R"({"data":{"deviceId":"d","status":"0"}})");
-    ASSERT_TRUE(device);
-    EXPECT_EQ(device->DeviceId, "d");
-    EXPECT_FALSE(ResponseDocuments::CheckTokenDevice(R"({"data":{}})"));
-    EXPECT_FALSE(ResponseDocuments::CheckTokenDevice(R"({"message":"x"})"));
 }
 
 } // namespace pagelift

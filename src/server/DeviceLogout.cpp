@@ -1,0 +1,23 @@
+#include "src/server/DeviceLogout.h"
+
+#include "src/server/SocketController.h"
+#include "src/shell/GlobalData.h"
+#include "src/shell/SceneNameEnum.h"
+#include "src/shell/SceneRouter.h"
+#include "src/ui/ModalManager.h"
+
+namespace pagelift {
+
+void DeviceLogout::Finish()
+{
+    // Leaving reads the room from the login, so it goes before the reset.
+    if (SocketController* socket = SocketController::Instance())
+        socket->LeaveRoom();
+    GlobalData::Instance().ResetGlobalData();
+    ModalManager::RemoveAll<Modal>(true);
+    const std::string_view login = SceneNameEnum::Name(SceneName::Login);
+    if (!SceneRouter::IsActive(login))
+        SceneRouter::Load(login);
+}
+
+} // namespace pagelift
