@@ -35,7 +35,11 @@ TEST_F(GlobalDataTest, GettersReadTheStoreOnceAndResetClearsEveryExistingKey)
     EXPECT_EQ(global.DevicePackId(), "pack-9");
     EXPECT_EQ(global.DeviceName(), "");
 
+    global.currentTheme = std::make_shared<Theme>();
+    global.userContent = "{}";
     global.ResetGlobalData();
+    EXPECT_EQ(global.currentTheme, nullptr);
+    EXPECT_EQ(global.userContent, "");
     for (const char* key : { "UserToken", "DeviceId", "DevicePackId" }) {
         EXPECT_TRUE(store.HasKey(key)) << key;
         EXPECT_EQ(store.GetString(key, "x"), "") << key;
