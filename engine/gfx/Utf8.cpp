@@ -38,6 +38,8 @@ char32_t Utf8::Decode(std::string_view text, std::size_t offset, std::size_t& ne
 
 void Utf8::Append(std::string& text, char32_t c)
 {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = Replacement;
     if (c < 0x80) {
         text += char(c);
     } else if (c < 0x800) {
@@ -53,6 +55,22 @@ void Utf8::Append(std::string& text, char32_t c)
         text += char(0x80 | ((c >> 6) & 0x3F));
         text += char(0x80 | (c & 0x3F));
     }
+}
+
+std::u32string Utf8::DecodeAll(std::string_view text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();)
+        out += Decode(text, i, i);
+    return out;
+}
+
+std::string Utf8::Encode(std::u32string_view codepoints)
+{
+    std::string out;
+    for (char32_t c : codepoints)
+        Append(out, c);
+    return out;
 }
 
 std::size_t Utf8::Previous(std::string_view text, std::size_t offset)

@@ -1,6 +1,6 @@
 #include "src/plugin/Icon.h"
 
-#include "src/plugin/Utf8Text.h"
+#include "engine/gfx/Utf8.h"
 
 #include <charconv>
 
@@ -16,7 +16,7 @@ std::string Icon::Code() const
     if (result.ec != std::errc {} || result.ptr != digits.data() + digits.size() || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
         return {};
     std::string glyph;
-    utf8text::Append(glyph, static_cast<char32_t>(point));
+    Utf8::Append(glyph, static_cast<char32_t>(point));
     return glyph;
 }
 

@@ -1,6 +1,6 @@
 #include "src/plugin/StringExtensions.h"
 
-#include "src/plugin/Utf8Text.h"
+#include "engine/gfx/Utf8.h"
 
 #include <openssl/evp.h>
 
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> StringExtensions::toBytes(std::string_view data, TextE
     std::vector<std::uint8_t> bytes;
     if (encoding == TextEncoding::Utf8)
         return { data.begin(), data.end() };
-    for (char32_t point : utf8text::Decode(data)) {
+    for (char32_t point : Utf8::DecodeAll(data)) {
         if (encoding == TextEncoding::Ascii) {
             bytes.push_back(point < 0x80 ? static_cast<std::uint8_t>(point) : '?');
             continue;
@@ -91,7 +91,7 @@ std::string StringExtensions::md5(std::string_view input)
 
 std::string StringExtensions::Clone(std::string_view data, double time)
 {
-    const std::u32string points = utf8text::Decode(data);
+    const std::u32string points = Utf8::DecodeAll(data);
     // nearbyint rounds halves to even under the default rounding mode.
     const double target = std::nearbyint(static_cast<double>(points.size()) * time);
     if (points.empty() || !(target > static_cast<double>(points.size())))
@@ -100,7 +100,7 @@ std::string StringExtensions::Clone(std::string_view data, double time)
     const auto length = static_cast<std::size_t>(target);
     for (std::size_t i = 0; i < length; ++i)
         out += points[i % points.size()];
-    return utf8text::Encode(out);
+    return Utf8::Encode(out);
 }
 
 std::istringstream StringExtensions::GenerateStreamFromString(std::string_view s)
@@ -153,7 +153,7 @@ std::string StringExtensions::toIP(std::string_view url)
 std::string StringExtensions::EncodeNonAsciiCharacters(std::string_view value)
 {
     std::string out;
-    for (char32_t point : utf8text::Decode(value)) {
+    for (char32_t point : Utf8::DecodeAll(value)) {
         if (point < 0x80) {
             out += static_cast<char>(point);
         } else if (point < 0x10000) {
@@ -186,7 +186,7 @@ std::string StringExtensions::DecodeEncodedNonAsciiCharacters(std::string_view v
                 i += 6;
             }
         }
-        utf8text::Append(out, point);
+        Utf8::Append(out, point);
     }
     return out;
 }

@@ -42,6 +42,9 @@ TEST(StringExtensionsTest, Md5AndBytes)
     EXPECT_EQ(StringExtensions::toBytes("é😀", TextEncoding::Utf16LittleEndian),
         (std::vector<std::uint8_t> { 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE }));
     EXPECT_EQ(StringExtensions::toBytes("aé", TextEncoding::Ascii), (std::vector<std::uint8_t> { 'a', '?' }));
+    // An overlong '/' is not a slash, nor is a surrogate or a value past Unicode a character.
+    EXPECT_EQ(StringExtensions::toBytes("\xE0\x80\xAF\xED\xA0\x80", TextEncoding::Ascii), std::vector<std::uint8_t>(6, '?'));
+    EXPECT_EQ(StringExtensions::EncodeNonAsciiCharacters("\xF4\x90\x80\x80"), "\\ufffd\\ufffd\\ufffd\\ufffd");
     auto stream = StringExtensions::GenerateStreamFromString("ô\nx");
     std::string line;
     std::getline(stream, line);

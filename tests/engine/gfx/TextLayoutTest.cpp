@@ -119,6 +119,8 @@ TEST(Utf8, MalformedBytesReadAsReplacementOneByteAtATime)
         {"\xC0\xAF", U"\uFFFD\uFFFD"},
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
         {"\xFF" "b", U"\uFFFDb"},
+        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
     };
     for (const auto& c : cases) {
         std::u32string decoded;
@@ -131,6 +133,11 @@ TEST(Utf8, MalformedBytesReadAsReplacementOneByteAtATime)
         if (c.expected.find(Utf8::Replacement) == std::u32string::npos) {
             EXPECT_EQ(encoded, c.bytes);
         }
+    }
+    for (char32_t notText : { U'\xD800', U'\xDFFF', static_cast<char32_t>(0x110000) }) {
+        std::string encoded;
+        Utf8::Append(encoded, notText);
+        EXPECT_EQ(encoded, "\xEF\xBF\xBD") << static_cast<unsigned>(notText);
     }
 }
 
