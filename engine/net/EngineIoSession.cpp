@@ -74,6 +74,7 @@ std::shared_ptr<EngineIoTransport> EngineIoSession::MakeTransport(bool websocket
     };
     TransportSetup setup { io_, tls_, url_, revision_, open_ ? handshake_.sid : std::string(), 0, std::move(callbacks), options_.extraHeaders };
     setup.maxReceiveBytes = std::max<std::size_t>(handshake_.maxPayload, 1000000);
+    setup.connectTimeout = options_.connectTimeout;
     if (websocket)
         return MakeWebSocketTransport(std::move(setup));
     bool detect = options_.revision == EngineIoRevisionChoice::Auto && revision_ == EngineIoRevision::V4;

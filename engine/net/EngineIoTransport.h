@@ -4,6 +4,7 @@
 #include "engine/net/SocketIoUrl.h"
 #include "engine/net/socketio-codec/EngineIoCodec.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -46,6 +47,8 @@ struct TransportSetup {
     TransportCallbacks callbacks;
     // Sent with every HTTP request and with the WebSocket upgrade.
     std::vector<std::pair<std::string, std::string>> headers;
+    // Bounds each TCP connect; the client's option (SocketIoOptions::connectTimeout).
+    std::chrono::milliseconds connectTimeout { 20000 };
 };
 
 // One way of carrying Engine.IO packets: a WebSocket or HTTP long-polling.

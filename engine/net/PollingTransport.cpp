@@ -20,7 +20,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 
-constexpr std::chrono::seconds kConnectTimeout { 20 };
 // A poll is held open by the server for up to its ping interval; the
 // heartbeat notices a dead link sooner than this.
 constexpr std::chrono::seconds kRequestTimeout { 90 };
@@ -193,7 +192,7 @@ private:
         if (closed_)
             co_return std::nullopt;
 
-        co_await streams::Open(stream, setup_.url, kConnectTimeout, closed_);
+        co_await streams::Open(stream, setup_.url, setup_.connectTimeout, closed_);
         tcp.expires_after(kRequestTimeout);
         std::string target = setup_.url.Target(EngineIoQuery(setup_.revision, "polling", setup_.sid) + "&t=" + std::to_string(++requests_));
         http::request<http::string_body> request { verb, target, 11 };

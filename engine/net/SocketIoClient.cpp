@@ -6,7 +6,6 @@
 #include "engine/net/SocketIoSink.h"
 
 #include <atomic>
-#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -16,7 +15,6 @@ namespace pagelift {
 namespace {
 
 constexpr const char* kTag = "SocketIo";
-constexpr std::chrono::milliseconds kShutdownWait { 100 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -184,12 +182,7 @@ SocketIoClient::SocketIoClient(const std::string& url, MainThreadQueue& queue, S
     }
     options.extraHeaders = UsableHeaders(std::move(options.extraHeaders));
     connection_ = std::make_shared<SocketIoConnection>(*parsed, options, delivery_);
-    std::promise<void> finished;
-    finished_ = finished.get_future();
-    thread_ = std::thread([connection = connection_, finished = std::move(finished)]() mutable {
-        connection->Run();
-        finished.set_value();
-    });
+    thread_ = std::thread([connection = connection_] { connection->Run(); });
 }
 
 SocketIoClient::~SocketIoClient()
@@ -198,13 +191,12 @@ SocketIoClient::~SocketIoClient()
     delivery_->Detach();
     if (!connection_)
         return;
+    // Shutdown closes the sockets and cancels the timers, so the loop runs dry
+    // at once. The thread ends here, before anything it logs through or
+    // reports to can go away; only a name lookup in flight (which asio runs
+    // to its end) can hold the join that long.
     connection_->Shutdown();
-    // The thread holds its own reference to the connection, so it may finish
-    // after the client is gone: the main thread never waits on a stuck network.
-    if (finished_.wait_for(kShutdownWait) == std::future_status::ready)
-        thread_.join();
-    else
-        thread_.detach();
+    thread_.join();
 }
 
 void SocketIoClient::On(const std::string& event, EventHandler handler)

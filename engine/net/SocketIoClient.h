@@ -5,7 +5,6 @@
 #include "engine/net/SocketIoValue.h"
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,8 +48,8 @@ public:
     // "/socket.io/" unless given. An unusable URL is logged and the client
     // stays closed.
     SocketIoClient(const std::string& url, MainThreadQueue& queue, SocketIoOptions options = {});
-    // Stops the network thread; waits for it at most 100 ms, and leaves it to
-    // finish by itself after that. Handlers are not called afterwards.
+    // Stops the network thread and waits for it to end. Handlers are not
+    // called afterwards.
     ~SocketIoClient();
     SocketIoClient(const SocketIoClient&) = delete;
     SocketIoClient& operator=(const SocketIoClient&) = delete;
@@ -96,7 +95,6 @@ private:
     std::shared_ptr<Delivery> delivery_;
     std::shared_ptr<SocketIoConnection> connection_;
     std::thread thread_;
-    std::future<void> finished_;
 };
 
 } // namespace pagelift

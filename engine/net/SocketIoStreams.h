@@ -30,7 +30,7 @@ inline beast::tcp_stream& Tcp(Tls& stream) { return beast::get_lowest_layer(stre
 
 // `closed` is the owner's flag: a close during the name lookup must not be
 // followed by a connect, which would open a fresh socket.
-inline asio::awaitable<void> Connect(beast::tcp_stream& tcp, const SocketIoUrl& url, std::chrono::seconds timeout, const bool& closed)
+inline asio::awaitable<void> Connect(beast::tcp_stream& tcp, const SocketIoUrl& url, std::chrono::milliseconds timeout, const bool& closed)
 {
     asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
     auto endpoints = co_await resolver.async_resolve(url.host, url.port, asio::use_awaitable);
@@ -55,12 +55,12 @@ inline asio::awaitable<void> Secure(Tls& stream, const SocketIoUrl& url)
     co_await stream.async_handshake(ssl::stream_base::client, asio::use_awaitable);
 }
 
-inline asio::awaitable<void> Open(Plain& stream, const SocketIoUrl& url, std::chrono::seconds timeout, const bool& closed)
+inline asio::awaitable<void> Open(Plain& stream, const SocketIoUrl& url, std::chrono::milliseconds timeout, const bool& closed)
 {
     co_await Connect(stream, url, timeout, closed);
 }
 
-inline asio::awaitable<void> Open(Tls& stream, const SocketIoUrl& url, std::chrono::seconds timeout, const bool& closed)
+inline asio::awaitable<void> Open(Tls& stream, const SocketIoUrl& url, std::chrono::milliseconds timeout, const bool& closed)
 {
     co_await Connect(Tcp(stream), url, timeout, closed);
     co_await Secure(stream, url);

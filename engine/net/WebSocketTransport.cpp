@@ -23,8 +23,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 
-constexpr std::chrono::seconds kConnectTimeout { 20 };
-
 struct Frame {
     std::string bytes;
     bool binary = false;
@@ -96,7 +94,7 @@ private:
     // The server's refusal of the upgrade, or nothing once the WebSocket is up.
     asio::awaitable<std::optional<TransportFailure>> Handshake()
     {
-        co_await streams::Open(NextLayer(), setup_.url, kConnectTimeout, closed_);
+        co_await streams::Open(NextLayer(), setup_.url, setup_.connectTimeout, closed_);
         streams::Tcp(NextLayer()).expires_never();
         ws_->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         ws_->set_option(websocket::stream_base::decorator([headers = setup_.headers](websocket::request_type& request) {
