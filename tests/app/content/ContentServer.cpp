@@ -1,0 +1,55 @@
+#include "tests/app/content/ContentServer.h"
+
+#include "engine/net/WebRequest.h"
+#include "src/server/ResponseDocuments.h"
+#include "src/shell/DeploymentSettings.h"
+#include "src/shell/GlobalData.h"
+#include "tests/app/scan/ScanServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace pagelift::test {
+
+namespace {
+
+void Wait(WebRequest& request)
+{
+    request.Send();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request.IsDone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+} // namespace
+
+std::shared_ptr<Theme> ContentServer::FeedDemoAccount(const DevServer& server, int themeId)
+{
+    DeploymentSettings::Override(server.BaseUrl(), std::nullopt, std::nullopt);
+    GlobalData& global = GlobalData::Instance();
+    global.SetUserToken(ScanServer::LoginDemoDevice(server));
+    WebRequest request(server.BaseUrl() + "/api/account/getcontentbyaccountapp", "POST");
+    request.SetRequestHeader("Authorization", "Bearer " + global.UserToken());
+    Wait(request);
+    EXPECT_EQ(request.ResponseCode(), 200) << request.Text();
+    global.userContent = std::string(request.Text());
+    global.userContentDic = ResponseDocuments::ContentThemes(global.userContent);
+    global.userInfo = ResponseDocuments::ContentUser(global.userContent);
+    for (const auto& [name, theme] : *global.userContentDic) {
+        if (theme->themeId == themeId)
+            global.currentTheme = theme;
+    }
+    return global.currentTheme;
+}
+
+void ContentServer::ClearFaults(const DevServer& server)
+{
+    WebRequest request(server.BaseUrl() + "/admin/faults", "DELETE");
+    request.SetRequestHeader("X-Admin-Key", server.AdminKey());
+    Wait(request);
+    EXPECT_EQ(request.ResponseCode(), 200) << request.Text();
+}
+
+} // namespace pagelift::test
