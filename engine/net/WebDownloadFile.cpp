@@ -29,10 +29,15 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
 
 } // namespace
 
-WebDownloadFile::WebDownloadFile(std::filesystem::path target)
+WebDownloadFile::WebDownloadFile(std::filesystem::path target, std::optional<std::string> resumeKey)
     : target_(std::move(target))
     , temporary_(TemporaryBeside(target_))
+    , resumable_(resumeKey.has_value())
 {
+    if (resumeKey) {
+        temporary_ = target_;
+        temporary_ += "." + *resumeKey + ".part";
+    }
 }
 
 WebDownloadFile::~WebDownloadFile()
@@ -47,7 +52,11 @@ bool WebDownloadFile::Open()
         std::filesystem::create_directories(target_.parent_path(), error);
     if (error)
         return Fail("Cannot create folder " + target_.parent_path().string() + ": " + error.message());
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resumable_ ? 0 : O_EXCL), 0644);
+    if (fd_ >= 0 && resumable_) {
+        off_t end = ::lseek(fd_, 0, SEEK_END);
+        resumeOffset_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
     if (fd_ < 0) {
         std::string what = "Cannot create " + temporary_.string() + ": " + std::strerror(errno);
         temporary_.clear(); // not ours to remove
@@ -84,14 +93,33 @@ bool WebDownloadFile::Commit()
     return true;
 }
 
+bool WebDownloadFile::Restart()
+{
+    resumeOffset_ = 0;
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+        return Fail("Cannot empty " + temporary_.string() + ": " + std::strerror(errno));
+    return true;
+}
+
+// A resumable part that holds something stays for the next attempt; any
+// other temporary file goes.
 void WebDownloadFile::Discard()
 {
-    if (fd_ >= 0)
+    bool keep = false;
+    if (fd_ >= 0) {
+        keep = resumable_ && ::lseek(fd_, 0, SEEK_END) > 0;
         ::close(fd_);
+    }
     fd_ = -1;
-    if (!temporary_.empty())
+    if (!temporary_.empty() && !keep)
         ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+void WebDownloadFile::Remove()
+{
+    resumable_ = false;
+    Discard();
 }
 
 bool WebDownloadFile::Fail(const std::string& what)

@@ -158,6 +158,14 @@ void WebRequest::SetDownloadFile(std::filesystem::path path)
 {
     ExpectNotSent(*shared_);
     shared_->config.downloadFile = std::move(path);
+    shared_->config.resumeKey.reset();
+}
+
+void WebRequest::SetResumableDownloadFile(std::filesystem::path path, std::string key)
+{
+    ExpectNotSent(*shared_);
+    shared_->config.downloadFile = std::move(path);
+    shared_->config.resumeKey = std::move(key);
 }
 
 void WebRequest::Send()

@@ -75,6 +75,14 @@ public:
     void SetTimeout(std::chrono::milliseconds timeout);
     void SetConnectTimeout(std::chrono::milliseconds timeout);
     void SetDownloadFile(std::filesystem::path path);
+    // A download to `path` that can go on where an interrupted one stopped:
+    // what arrived is kept in "<path>.<key>.part" when the transfer fails,
+    // and the next resumable download with the same key asks for the rest
+    // with a range request. A server that answers with the whole file
+    // starts it over; one that refuses the range leaves nothing kept. The
+    // key tells versions apart (a hash of the URL, say): a part is only
+    // ever continued from the same key.
+    void SetResumableDownloadFile(std::filesystem::path path, std::string key);
 
     void Send();
     // Ends the transfer at any time; the request then reads Aborted.

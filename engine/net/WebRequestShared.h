@@ -20,6 +20,8 @@ struct WebRequestConfig {
     std::chrono::milliseconds timeout { 0 };
     std::chrono::milliseconds connectTimeout { 0 };
     std::optional<std::filesystem::path> downloadFile;
+    // Set for a resumable download: names its kept part.
+    std::optional<std::string> resumeKey;
 
     bool HasBody() const { return body || !parts.empty() || !fields.empty(); }
     std::string EffectiveMethod() const { return !method.empty() ? method : HasBody() ? "POST" : "GET"; }

@@ -89,7 +89,7 @@ bool WebTransfer::Prepare()
         return false;
     }
     if (config.downloadFile) {
-        file_.emplace(*config.downloadFile);
+        file_.emplace(*config.downloadFile, config.resumeKey);
         if (!file_->Open()) {
             End(WebRequestStatus::Error, file_->Error());
             return false;
@@ -187,6 +187,8 @@ void WebTransfer::SetUpHeaders()
     // one-second stall on every large body.
     if (!HasHeader(config.headers, "Expect"))
         add("Expect:");
+    if (file_ && file_->ResumeOffset() > 0 && !HasHeader(config.headers, "Range"))
+        add("Range: bytes=" + std::to_string(file_->ResumeOffset()) + "-");
     curl_easy_setopt(curl_->easy, CURLOPT_HTTPHEADER, curl_->headers);
 }
 
@@ -216,14 +218,38 @@ void WebTransfer::PublishHeaders()
     curl_easy_getinfo(curl_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (!file_ && length > 0 && length <= kMaxReserve && code < 300)
         body_.reserve(static_cast<size_t>(length));
+    if (file_ && file_->IsResumable())
+        ContinueOrRestart(code);
     std::lock_guard lock(request_->mutex);
     request_->response.code = code;
     request_->response.headers = headers_;
     request_->response.contentLength = length >= 0 ? std::optional<std::int64_t>(length) : std::nullopt;
 }
 
+// A 206 goes on at the part's end, when it starts there; a 200 carries the
+// whole file, so the part starts over; nothing else is written to the part.
+void WebTransfer::ContinueOrRestart(long code)
+{
+    writeBody_ = false;
+    if (code == 206) {
+        std::string expected = "bytes " + std::to_string(file_->ResumeOffset()) + "-";
+        auto range = std::find_if(headers_.begin(), headers_.end(), [](const auto& h) {
+            return h.first.size() == 13 && std::equal(h.first.begin(), h.first.end(), "content-range",
+                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        });
+        writeBody_ = range != headers_.end() && range->second.starts_with(expected);
+        refusedRange_ = !writeBody_;
+    } else if (code == 200) {
+        writeBody_ = file_->Restart();
+    } else if (code == 416) {
+        refusedRange_ = true;
+    }
+}
+
 bool WebTransfer::OnBody(const char* data, size_t size)
 {
+    if (file_ && !writeBody_)
+        return !refusedRange_;
     if (file_) {
         if (!file_->Write(data, size))
             return false;
@@ -245,6 +271,11 @@ WebRequestStatus WebTransfer::FailureStatus(int curlCode) const
 
 void WebTransfer::Finish(int curlCode)
 {
+    if (refusedRange_) {
+        file_->Remove();
+        End(WebRequestStatus::Error, "The server would not continue the download");
+        return;
+    }
     if (curlCode != CURLE_OK) {
         std::string error = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         if (file_ && !file_->Error().empty())

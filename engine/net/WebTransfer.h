@@ -35,6 +35,7 @@ private:
     void End(WebRequestStatus status, std::string error);
     void OnHeaderLine(std::string_view line);
     void PublishHeaders();
+    void ContinueOrRestart(long code);
     bool OnBody(const char* data, std::size_t size);
     void SetUpBody();
     void SetUpHeaders();
@@ -43,6 +44,11 @@ private:
     std::shared_ptr<WebRequestShared> request_;
     std::unique_ptr<Curl> curl_;
     std::optional<WebDownloadFile> file_;
+    // Whether the body of the response under way goes to file_: not for an
+    // error page or a redirect of a resumable download, whose part it would spoil.
+    bool writeBody_ = true;
+    // A resumable download's server refused to continue its part.
+    bool refusedRange_ = false;
     std::string formBody_;
     bool connected_ = false;
     std::string statusLine_;

@@ -44,6 +44,30 @@ std::optional<std::string> OriginOf(std::string_view url)
     return origin + ":" + port;
 }
 
+// Names the kept part of an interrupted download, so that only a download of
+// the same URL (the same package version) continues it.
+std::string PartKey(std::string_view url)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : url)
+        hash = (hash ^ c) * 1099511628211ull;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
+    return key;
+}
+
+// Parts of other versions of a file that has now been stored whole.
+void RemoveStaleParts(const std::filesystem::path& target)
+{
+    std::error_code error;
+    const std::string prefix = target.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".part"))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 std::string LoadingHead()
 {
     return LocalizationManager::Localize("Download model...") + " \n ";
@@ -103,7 +127,7 @@ Routine DownloadFileHandler::C_DownloadAsset()
         auto request = std::make_shared<WebRequest>(file.url);
         if (IsRestOrigin(file.url))
             request->SetRequestHeader("Authorization", "Bearer " + GlobalData::Instance().UserToken());
-        request->SetDownloadFile(file.target);
+        request->SetResumableDownloadFile(file.target, PartKey(file.url));
         request->Send();
         while (!request->IsDone()) {
             if (auto* dialog = dynamic_cast<LoadingModal*>(loading.Get()))
@@ -118,6 +142,7 @@ Routine DownloadFileHandler::C_DownloadAsset()
             continue;
         }
         DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url);
+        RemoveStaleParts(file.target);
         if (file.callback)
             file.callback();
     }

@@ -16,9 +16,11 @@ class Modal;
 
 // Fetches queued theme content files one after another, behind a loading
 // dialog that shows the current file's progress, once the user has agreed to
-// the total size. Each file goes to a temporary file beside its target and is
-// renamed into place only when it arrived whole with a success status; then
-// its callback runs. A scene object: the first live one is Instance().
+// the total size. Each file goes to a part file beside its target and is
+// synced and renamed into place only when it arrived whole with a success
+// status; then its callback runs. An interrupted file keeps its part, and the
+// next download of the same URL asks only for the rest. A scene object: the
+// first live one is Instance().
 class DownloadFileHandler : public Component {
 public:
     static constexpr const char* TAG = "DownloadFileHandler";
