@@ -55,7 +55,7 @@ const Theme* AccountTheme(const std::map<std::string, std::shared_ptr<Theme>>& t
 } // namespace
 
 BundleVersionChecker::BundleVersionChecker()
-    : BundleVersionChecker(GlobalData::Instance().currentTheme)
+    : BundleVersionChecker(GlobalData::Instance().CurrentTheme())
 {
 }
 
@@ -91,19 +91,19 @@ std::vector<const Version*> BundleVersionChecker::VersionsHighestFirst(const std
 void BundleVersionChecker::ChooseVersion()
 {
     GlobalData& global = GlobalData::Instance();
-    if (global.userContent.empty()) {
+    if (global.UserContent().empty()) {
         ShowNotice(LocalizationManager::Localize("Cannot download theme list."), false);
         return;
     }
-    if (!global.userContentDic || global.userContentDic->empty()) {
+    if (global.UserContentDic().empty()) {
         ShowNotice("User content not found.", false);
         return;
     }
-    const Theme* theme = _theme ? AccountTheme(*global.userContentDic, _theme->themeId) : nullptr;
+    const Theme* theme = _theme ? AccountTheme(global.UserContentDic(), _theme->themeId) : nullptr;
     const Version* chosen = nullptr;
     if (theme) {
         for (const Version* version : VersionsHighestFirst(theme->versions)) {
-            if (Qualifies(*version, global.userInfo.get())) {
+            if (Qualifies(*version, global.UserInfo().get())) {
                 chosen = version;
                 break;
             }

@@ -54,6 +54,8 @@ TEST_F(BundleVersionCheckerTest, ChoosesTheHighestQualifyingVersion)
 
 TEST_F(BundleVersionCheckerTest, MissingAccountContentOpensItsNotice)
 {
+    // No server answers, so the account content stays empty.
+    DeploymentSettings::Override("http://127.0.0.1:1", std::nullopt, std::nullopt);
     auto theme = std::make_shared<Theme>(MakeTheme(7, {}));
     BundleVersionChecker empty(theme);
     EXPECT_EQ(NewestBody(), "Cannot download theme list.");

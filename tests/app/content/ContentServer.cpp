@@ -1,7 +1,6 @@
 #include "tests/app/content/ContentServer.h"
 
 #include "engine/net/WebRequest.h"
-#include "src/server/ResponseDocuments.h"
 #include "src/shell/DeploymentSettings.h"
 #include "src/shell/GlobalData.h"
 #include "tests/app/scan/ScanServer.h"
@@ -34,12 +33,13 @@ std::shared_ptr<Theme> ContentServer::FeedDemoAccount(const DevServer& server, i
     request.SetRequestHeader("Authorization", "Bearer " + global.UserToken());
     Wait(request);
     EXPECT_EQ(request.ResponseCode(), 200) << request.Text();
-    global.userContent = std::string(request.Text());
-    global.userContentDic = ResponseDocuments::ContentThemes(global.userContent);
-    global.userInfo = ResponseDocuments::ContentUser(global.userContent);
-    for (const auto& [name, theme] : *global.userContentDic) {
+    global.userContentDic.reset();
+    global.userInfo.reset();
+    global.SetUserContent(std::string(request.Text()));
+    global.SetCurrentTheme(nullptr);
+    for (const auto& [name, theme] : global.UserContentDic()) {
         if (theme->themeId == themeId)
-            global.currentTheme = theme;
+            global.SetCurrentTheme(theme);
     }
     return global.currentTheme;
 }
