@@ -1,9 +1,12 @@
 // Speed and accuracy of the image-target tracker on synthetic sequences of
 // coloured line-art pages, 640x480. Prints Markdown tables and writes the
-// precision plot (ar_precision.png, or the path given as the first argument).
+// precision plot (ar_precision.png, or the path given as the first argument)
+// and beside it the colour plot (ar_colour.png).
 //
 // Sections: 1 speed; 2 detection from cold by tilt; 3 frames without a page;
-// 4 frames until found; 5 tracking sweeps, by condition; 6 the plot.
+// 4 frames until found; 5 tracking sweeps, by condition, and their plot;
+// 6 colour of the capture under room lights, raw and corrected, and its plot.
+#include "bench/ar/ColourBench.h"
 #include "bench/ar/Scenario.h"
 
 #include "engine/ar/RegionCapture.h"
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <random>
@@ -123,6 +127,7 @@ void Speed(const PageSet& pages)
     std::printf("| capture 512x362 | %zu | %.2f | %.2f |\n", lift.size(), Mean(lift), Percentile(lift, 0.9));
     std::printf("| the same with OpenCV's warpPerspective | %zu | %.2f | %.2f |\n", reference.size(), Mean(reference),
                 Percentile(reference, 0.9));
+    ColourCorrectionSpeed(pages);
     SearchWithoutPage(pages);
     SearchWithoutPage(PageSet(8));
     std::printf("\n");
@@ -367,13 +372,13 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
 int main(int argc, char** argv)
 {
     if (argc > 1 && argv[1][0] == '-') {
-        std::printf("usage: bench_ar [PLOT.png [SECTIONS]]  (SECTIONS: digits 1-5, as \"235\")\n");
+        std::printf("usage: bench_ar [PLOT.png [SECTIONS]]  (SECTIONS: digits 1-6, as \"235\")\n");
         const std::string option = argv[1];
         return option == "-h" || option == "--help" ? 0 : 2;
     }
     cv::setNumThreads(1);
     const std::string plot = argc > 1 ? argv[1] : "ar_precision.png";
-    const std::string sections = argc > 2 ? argv[2] : "12345";
+    const std::string sections = argc > 2 ? argv[2] : "123456";
     const auto wanted = [&](char section) { return sections.find(section) != std::string::npos; };
     const PageSet pages(3);
     for (std::size_t i = 0; i < pages.targets.size(); ++i) {
@@ -392,5 +397,7 @@ int main(int argc, char** argv)
         TimeToFound(pages);
     if (wanted('5'))
         Tracking(pages, plot);
+    if (wanted('6'))
+        ColourAccuracy(pages, (std::filesystem::path(plot).parent_path() / "ar_colour.png").string());
     return 0;
 }

@@ -14,14 +14,15 @@ namespace pagelift::bench {
 // the camera films coloured copies.
 struct PageSet {
     std::vector<TargetRecord> targets;
+    std::vector<RgbaBuffer> art;
     std::vector<RgbaBuffer> coloured;
 
     explicit PageSet(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const RgbaBuffer art = DrawLineArtPage(100 + i, 840, 594);
-            targets.push_back(BuildTarget("page" + std::to_string(i), 297, 210, art));
-            coloured.push_back(ColourInPage(art, 500 + i));
+            art.push_back(DrawLineArtPage(100 + i, 840, 594));
+            targets.push_back(BuildTarget("page" + std::to_string(i), 297, 210, art.back()));
+            coloured.push_back(ColourInPage(art.back(), 500 + i));
         }
     }
 

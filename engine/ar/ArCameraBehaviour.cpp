@@ -1,6 +1,9 @@
 #include "engine/ar/ArCameraBehaviour.h"
 
+#include "engine/ar/DataSet.h"
+#include "engine/ar/TrueColoursSetting.h"
 #include "engine/core/Log.h"
+#include "engine/io/SettingsStore.h"
 
 namespace pagelift {
 
@@ -21,6 +24,7 @@ void ArCameraBehaviour::Awake()
         Log::Warning("ArCameraBehaviour", "a second AR camera; the first stays the instance");
     else
         instance = this;
+    capture_.SetTrueColours(TrueColoursSetting(SettingsStore::Shared()));
 }
 
 void ArCameraBehaviour::OnDestroy()
@@ -40,6 +44,10 @@ void ArCameraBehaviour::Update()
     tracker_.ProcessFrame(frame_);
     if (ImageTargetBehaviour* target = CaptureTarget()) {
         capture_.SetPlaneExtents(target->Width(), target->Height());
+        if (const auto database = target->GetDataSet().Database()) {
+            if (const TargetRecord* record = database->Find(target->TargetName()))
+                capture_.SetPaperReference(record->reference);
+        }
         capture_.Update(frame_, target->Outline());
     }
 }

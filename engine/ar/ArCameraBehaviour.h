@@ -12,8 +12,10 @@ namespace pagelift {
 
 // The AR camera of a scene: each frame it reads the camera source, runs the
 // object tracker and redraws the region capture from the page found last
-// that is still tracked. `Started` is raised once, on the first frame the
-// camera delivers; scene controllers prepare their targets then.
+// that is still tracked, telling its colour correction where that page's
+// paper is. `Started` is raised once, on the first frame the camera
+// delivers; scene controllers prepare their targets then. True colours
+// start as the user setting (TrueColoursSetting) says.
 class ArCameraBehaviour : public Component {
 public:
     // The live AR camera, or nullptr.

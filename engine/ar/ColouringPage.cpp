@@ -140,7 +140,7 @@ RgbaBuffer DrawLineArtPage(std::uint32_t seed, int width, int height)
     return out;
 }
 
-RgbaBuffer ColourInPage(const RgbaBuffer& page, std::uint32_t seed)
+RgbaBuffer ColourInPage(const RgbaBuffer& page, std::uint32_t seed, Margin margin)
 {
     Dice dice(seed);
     const cv::Mat source = vision::RgbaView(page);
@@ -156,6 +156,12 @@ RgbaBuffer ColourInPage(const RgbaBuffer& page, std::uint32_t seed)
         c = leftWhite ? cv::Vec3b(250, 250, 250)
                       : cv::Vec3b(uchar(dice.Between(30, 250)), uchar(dice.Between(30, 250)), uchar(dice.Between(30, 250)));
     }
+    // The margin: every region that reaches the page's edge.
+    std::vector<bool> edge(std::size_t(regions), false);
+    for (int x = 0; x < page.width; ++x)
+        edge[std::size_t(labels.at<int>(0, x))] = edge[std::size_t(labels.at<int>(page.height - 1, x))] = true;
+    for (int y = 0; y < page.height; ++y)
+        edge[std::size_t(labels.at<int>(y, 0))] = edge[std::size_t(labels.at<int>(y, page.width - 1))] = true;
     // Crayon: pressure varies in long strokes, so the colour does too.
     cv::Mat streaks(page.height, page.width, CV_32F);
     cv::RNG rng(seed);
@@ -165,7 +171,7 @@ RgbaBuffer ColourInPage(const RgbaBuffer& page, std::uint32_t seed)
     for (int y = 0; y < page.height; ++y) {
         for (int x = 0; x < page.width; ++x) {
             const int label = labels.at<int>(y, x);
-            if (label == 0)
+            if (label == 0 || (margin == Margin::LeftWhite && edge[std::size_t(label)]))
                 continue;
             const float pressure = 0.8f + 0.35f * streaks.at<float>(y, x);
             const cv::Vec3b c = colours[label];

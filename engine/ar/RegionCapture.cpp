@@ -47,6 +47,7 @@ void RegionCapture::Resize()
     if (size.width == target_.width && size.height == target_.height)
         return;
     target_ = RgbaBuffer(size.width, size.height);
+    raw_ = trueColours_ ? target_ : RgbaBuffer();
     ++generation_;
 }
 
@@ -81,7 +82,23 @@ void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
     // has no perspective map that a page could show; the capture keeps its
     // last picture.
     const cv::Matx33d toCamera = cv::getPerspectiveTransform(corners, sample);
-    vision::WarpPerspective(camera, toCamera, target_);
+    if (!trueColours_) {
+        vision::WarpPerspective(camera, toCamera, target_);
+        return;
+    }
+    if (vision::WarpPerspective(camera, toCamera, raw_))
+        correction_.Correct(raw_, target_);
+}
+
+void RegionCapture::SetTrueColours(bool on)
+{
+    if (on == trueColours_)
+        return;
+    trueColours_ = on;
+    // Off, the capture is drawn straight into the target; on, the light is
+    // estimated afresh from the next frame.
+    raw_ = on ? target_ : RgbaBuffer();
+    correction_.Reset();
 }
 
 std::filesystem::path RegionCapture::SaveCapture(const std::filesystem::path& folder) const

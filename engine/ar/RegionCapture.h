@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ar/ColourCorrection.h"
 #include "engine/ar/ImageTracker.h"
 #include "engine/ar/OrientationSwitches.h"
 #include "engine/ar/RgbaBuffer.h"
@@ -22,6 +23,10 @@ struct CaptureSize {
 // The outline's corners are taken as sampling coordinates (u, v) over the
 // camera image, 0 to 1 on each axis; the orientation switches act on those
 // coordinates, and a corner outside 0..1 puts the page out of bounds.
+//
+// With true colours on (the default) and the page's reference given, the
+// capture is corrected for the room's light (ColourCorrection); off, it is
+// the camera's pixels as drawn.
 class RegionCapture {
 public:
     static constexpr int kDefaultResolution = 512;
@@ -46,6 +51,16 @@ public:
     void Update(const RgbaBuffer& camera, const PageOutline& outline);
 
     const RgbaBuffer& Target() const { return target_; }
+    // The capture before colour correction; the same as Target() with true
+    // colours off.
+    const RgbaBuffer& RawTarget() const { return trueColours_ ? raw_ : target_; }
+
+    void SetTrueColours(bool on);
+    bool TrueColours() const { return trueColours_; }
+    // The line map of the tracked page's reference, which tells the colour
+    // correction where the paper is.
+    void SetPaperReference(const GrayBuffer& lineMap) { correction_.SetReference(lineMap); }
+    const ColourCorrection& Correction() const { return correction_; }
 
     // Saves the capture as "screen_dd_MM_HH_mm_ss.png" (local time) in
     // `folder` and logs "write to " and the path; returns the path, or an
@@ -66,6 +81,9 @@ private:
     float planeHeight_ = 1;
     OrientationSwitches switches_;
     RgbaBuffer target_;
+    RgbaBuffer raw_;
+    ColourCorrection correction_;
+    bool trueColours_ = true;
     int generation_ = 0;
     bool outOfBounds_ = false;
 };

@@ -5,6 +5,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -54,7 +55,101 @@ std::vector<cv::Mat> MipChain(const RgbaBuffer& page)
     return chain;
 }
 
+// Chromaticity of the black-body locus (cubic fits of Kim et al., 1667 K to
+// 25000 K).
+cv::Vec2d PlanckianXy(double kelvin)
+{
+    const double t = std::clamp(kelvin, 1667.0, 25000.0);
+    const double t2 = t * t, t3 = t2 * t;
+    const double x = t <= 4000 ? -0.2661239e9 / t3 - 0.2343589e6 / t2 + 0.8776956e3 / t + 0.179910
+                               : -3.0258469e9 / t3 + 2.1070379e6 / t2 + 0.2226347e3 / t + 0.240390;
+    const double x2 = x * x, x3 = x2 * x;
+    const double y = t <= 2222   ? -1.1063814 * x3 - 1.34811020 * x2 + 2.18555832 * x - 0.20219683
+                     : t <= 4000 ? -0.9549476 * x3 - 1.37418593 * x2 + 2.09137015 * x - 0.16748867
+                                 : 3.0817580 * x3 - 5.87338670 * x2 + 3.75112997 * x - 0.37001483;
+    return {x, y};
+}
+
+cv::Vec3d LinearRgbOfChromaticity(cv::Vec2d xy)
+{
+    const cv::Vec3d xyz(xy[0] / xy[1], 1, (1 - xy[0] - xy[1]) / xy[1]);
+    const cv::Matx33d toRgb(3.2404542, -1.5371385, -0.4985314, -0.9692660, 1.8760108, 0.0415560, 0.0556434,
+                            -0.2040259, 1.0572252);
+    return toRgb * xyz;
+}
+
+float DecodeSrgb(float s)
+{
+    return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
+}
+
+float EncodeSrgb(float l)
+{
+    return l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1 / 2.4f) - 0.055f;
+}
+
+// 8-bit sRGB to linear light and back, through tables.
+cv::Mat DecodeImage(const cv::Mat& image)
+{
+    cv::Mat table(1, 256, CV_32F);
+    for (int v = 0; v < 256; ++v)
+        table.at<float>(v) = DecodeSrgb(v / 255.0f);
+    cv::Mat linear;
+    cv::LUT(image, table, linear);
+    return linear;
+}
+
+cv::Mat EncodeImage(const cv::Mat& linear)
+{
+    constexpr int kSteps = 4096;
+    cv::Mat index;
+    cv::min(cv::max(linear, 0.0), 1.0, index);
+    index.convertTo(index, CV_16U, kSteps);
+    std::vector<float> table(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i)
+        table[std::size_t(i)] = EncodeSrgb(float(i) / kSteps) * 255;
+    cv::Mat encoded(linear.size(), CV_32FC3);
+    const auto* in = index.ptr<std::uint16_t>();
+    auto* out = encoded.ptr<float>();
+    for (std::size_t i = 0, n = linear.total() * 3; i < n; ++i)
+        out[i] = table[in[i]];
+    return encoded;
+}
+
+// The exposure that brings the frame's mean to `target` (an 8-bit grey
+// level), held back so that the brightest hundredth of the frame does not
+// clip: phone cameras keep a white page from burning out.
+double WantedExposure(const cv::Mat& linear, float target)
+{
+    const cv::Scalar mean = cv::mean(linear);
+    const double luminance = std::max(1e-4, 0.2126 * mean[0] + 0.7152 * mean[1] + 0.0722 * mean[2]);
+    std::vector<float> brightest;
+    for (int y = 0; y < linear.rows; y += 4) {
+        const auto* row = linear.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < linear.cols; x += 4)
+            brightest.push_back(std::max({row[x][0], row[x][1], row[x][2]}));
+    }
+    const auto at = brightest.begin() + std::ptrdiff_t(brightest.size() * 99 / 100);
+    std::nth_element(brightest.begin(), at, brightest.end());
+    const double highlight = 0.95 / std::max(1e-4f, *at);
+    return std::min(DecodeSrgb(target / 255) / luminance, highlight);
+}
+
+bool HasRoomLight(const SyntheticLook& look)
+{
+    return look.colourTemperature != 6500 || look.lightRatio != 1 || look.illuminance != 1 || look.exposureTarget > 0;
+}
+
 } // namespace
+
+std::array<float, 3> ColourTemperatureGains(float kelvin)
+{
+    const cv::Vec3d lamp = LinearRgbOfChromaticity(PlanckianXy(kelvin));
+    const cv::Vec3d daylight = LinearRgbOfChromaticity(PlanckianXy(6500));
+    cv::Vec3d gains(lamp[0] / daylight[0], lamp[1] / daylight[1], lamp[2] / daylight[2]);
+    gains /= 0.2126 * gains[0] + 0.7152 * gains[1] + 0.0722 * gains[2];
+    return {float(gains[0]), float(gains[1]), float(gains[2])};
+}
 
 struct SyntheticCamera::Impl {
     cv::Size size;
@@ -66,6 +161,8 @@ struct SyntheticCamera::Impl {
     cv::RNG noise;
     int frame = 0;
     int frameCount = -1;
+    double exposure = 1;
+    bool exposureSet = false;
 
     double Focal() const { return size.width * 0.9; }
 
@@ -114,21 +211,52 @@ struct SyntheticCamera::Impl {
         cv::warpPerspective(chain[level], image, fromLevel, size, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
     }
 
+    // The lamp's colour and falloff and the exposure, in linear light.
+    cv::Mat RoomLight(const cv::Mat& image)
+    {
+        cv::Mat linear = DecodeImage(image);
+        const std::array<float, 3> tint = ColourTemperatureGains(look.colourTemperature);
+        const double angle = Radians(look.lightDirectionDegrees);
+        const double dx = -std::cos(angle), dy = -std::sin(angle);
+        const double reach = std::abs(dx) + std::abs(dy);
+        const float darkest = 1 / std::max(look.lightRatio, 1e-3f);
+        for (int y = 0; y < size.height; ++y) {
+            auto* row = linear.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < size.width; ++x) {
+                // 0 on the brightest side, 1 on the opposite one.
+                const double along = 0.5 + (dx * (double(x) / size.width - 0.5) + dy * (double(y) / size.height - 0.5)) / reach;
+                const float light = look.illuminance * (1 - (1 - darkest) * float(along));
+                for (int c = 0; c < 3; ++c)
+                    row[x][c] *= light * tint[std::size_t(c)];
+            }
+        }
+        if (look.exposureTarget > 0) {
+            const double wanted = WantedExposure(linear, look.exposureTarget);
+            exposure = exposureSet ? exposure * std::sqrt(wanted / exposure) : wanted;
+            exposureSet = true;
+            linear *= exposure;
+        }
+        return EncodeImage(linear);
+    }
+
     void ApplyLook(cv::Mat& image)
     {
         if (look.blurSigma > 0.05f)
             cv::GaussianBlur(image, image, cv::Size(0, 0), look.blurSigma);
+        cv::Mat lit;
+        if (HasRoomLight(look))
+            lit = RoomLight(image);
+        else
+            image.convertTo(lit, CV_32FC3);
         cv::Mat light(size, CV_32F);
         for (int x = 0; x < size.width; ++x)
             light.col(x).setTo(look.gain * (1 - look.gradient * float(x) / size.width));
-        cv::Mat lit;
-        image.convertTo(lit, CV_32FC3);
         cv::Mat light3;
         cv::merge(std::vector<cv::Mat>{light, light, light}, light3);
         lit = lit.mul(light3);
         if (look.noiseSigma > 0) {
             cv::Mat n(size, CV_32FC3);
-            noise.fill(n, cv::RNG::NORMAL, 0, look.noiseSigma);
+            noise.fill(n, cv::RNG::NORMAL, 0, look.noiseSigma * std::sqrt(std::max(1.0, exposure)));
             lit += n;
         }
         lit.convertTo(image, CV_8UC3);
@@ -193,6 +321,11 @@ const std::vector<std::optional<PageOutline>>& SyntheticCamera::GroundTruth() co
 double SyntheticCamera::FocalLength() const
 {
     return impl_->Focal();
+}
+
+double SyntheticCamera::Exposure() const
+{
+    return impl_->exposure;
 }
 
 } // namespace pagelift

@@ -3,6 +3,7 @@
 #include "engine/ar/CameraSource.h"
 #include "engine/ar/ImageTracker.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +35,26 @@ struct SyntheticLook {
     float noiseSigma = 2;  // sensor noise, in grey levels
     float gain = 1;        // overall light
     float gradient = 0;    // light falling off across the frame (0..1)
+
+    // The room's light, on the scene in linear light before the camera sees
+    // it. The camera is balanced for daylight: a lamp of 3000 K comes out
+    // orange. The light falls off evenly across the frame from its brightest
+    // side, lightRatio times brighter than the opposite one; direction 0 is
+    // brightest at the left, 90 at the top.
+    float colourTemperature = 6500;
+    float lightRatio = 1;
+    float lightDirectionDegrees = 0;
+    float illuminance = 1;
+    // The camera's automatic exposure: it aims at this mean grey level of the
+    // frame (0 keeps the exposure fixed), closing half of the gap each frame
+    // as phone cameras settle. Raising the exposure raises the noise with the
+    // square root of the gain.
+    float exposureTarget = 0;
 };
+
+// Linear-light gains for red, green and blue of a black body at `kelvin`,
+// relative to 6500 K, with the luminance kept.
+std::array<float, 3> ColourTemperatureGains(float kelvin);
 
 struct SyntheticPage {
     RgbaBuffer image;
@@ -63,6 +83,9 @@ public:
     // The focal length in pixels of the camera model (its horizontal field of
     // view is about 58 degrees).
     double FocalLength() const;
+    // The exposure the camera used for the last frame (1 without automatic
+    // exposure).
+    double Exposure() const;
 
 private:
     struct Impl;

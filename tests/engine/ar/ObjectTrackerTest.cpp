@@ -4,9 +4,11 @@
 #include "engine/ar/ObjectTracker.h"
 #include "engine/ar/SyntheticCamera.h"
 #include "engine/ar/TargetBuilder.h"
+#include "engine/ar/TrueColoursSetting.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/io/SettingsStore.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -144,9 +146,16 @@ TEST_F(ObjectTrackerTest, HandlersHearFoundAndLostWhileStarted)
 // The AR camera ties source, tracker and capture together frame by frame.
 TEST_F(ObjectTrackerTest, ArCameraDrivesTrackerAndCaptureEachFrame)
 {
+    test::TempDir settings;
+    SettingsStore::SetShared(std::make_unique<SettingsStore>(settings.Path() / "settings.db", nullptr));
+    ASSERT_TRUE(SetTrueColoursSetting(SettingsStore::Shared(), false));
     GameObject* object = GameObject::Create("AR Camera");
     auto* camera = object->AddComponent<ArCameraBehaviour>();
     EXPECT_EQ(ArCameraBehaviour::Instance(), camera);
+    EXPECT_FALSE(camera->Capture().TrueColours()) << "as the settings say";
+    // The scan scene may turn it on again; the tracked page tells it where
+    // the paper is.
+    camera->Capture().SetTrueColours(true);
     const RgbaBuffer coloured = ColourInPage(art_, 9);
     // In view for frames 0 to 5 (engine frames 1 to 6), then gone.
     camera->SetSource(std::make_unique<SyntheticCamera>(
@@ -167,6 +176,7 @@ TEST_F(ObjectTrackerTest, ArCameraDrivesTrackerAndCaptureEachFrame)
     EXPECT_EQ(camera->Capture().Target().width, 512);
     EXPECT_EQ(camera->Capture().Target().height, 362);
     EXPECT_FALSE(camera->Capture().IsOutOfBounds());
+    EXPECT_NE(camera->Capture().Correction().Mode(), CorrectionMode::None);
     for (int i = 0; i < 6; ++i)
         engine.RunFrame();
     EXPECT_FALSE(Target("cat", &camera->Tracker())->IsTracked());
@@ -174,6 +184,7 @@ TEST_F(ObjectTrackerTest, ArCameraDrivesTrackerAndCaptureEachFrame)
     GameObject::Destroy(object);
     engine.RunFrame();
     EXPECT_EQ(ArCameraBehaviour::Instance(), nullptr);
+    SettingsStore::ResetShared();
 }
 
 } // namespace
