@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Log.h"
 
 namespace pagelift {
@@ -26,6 +27,7 @@ bool Component::IsActiveAndEnabled() const
 
 RoutineHandle Component::StartRoutine(Routine routine)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (!IsAlive() || !gameObject_->ActiveInHierarchy()) {
         Log::Warning("Component", "a routine cannot start on inactive or destroyed object " + gameObject_->Name());
         return {};

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -64,9 +65,14 @@ Engine* Engine::TryCurrent()
     return current;
 }
 
+bool OnMainThread()
+{
+    return !current || current->IsMainThread();
+}
+
 void Engine::RunFrame()
 {
-    assert(IsMainThread() && "the frame runs on the main thread");
+    PAGELIFT_ASSERT_MAIN_THREAD();
     inFrame_ = true;
     ++frame_;
     double now = clock_.Now();
@@ -167,6 +173,7 @@ bool Engine::HasScene(std::string_view name) const
 
 void Engine::LoadScene(std::string_view name)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (!HasScene(name)) {
         Log::Error("Engine", "no scene is registered as " + std::string(name));
         return;
@@ -179,6 +186,7 @@ void Engine::LoadScene(std::string_view name)
 
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     auto load = std::make_shared<SceneLoad>(std::string(name));
     if (!HasScene(name)) {
         Log::Error("Engine", "no scene is registered as " + std::string(name));

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -46,6 +47,7 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, GameObject* parent)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
     GameObject* raw = object.get();
     if (parent) {
@@ -60,6 +62,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent)
 
 void GameObject::Destroy(GameObject* object)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (!object || !object->IsAlive())
         return;
     object->MarkDestroyed();
@@ -68,6 +71,7 @@ void GameObject::Destroy(GameObject* object)
 
 void GameObject::Destroy(Component* component)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (!component || !component->IsAlive())
         return;
     component->EndLife();

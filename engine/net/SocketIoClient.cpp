@@ -1,6 +1,7 @@
 #include "engine/net/SocketIoClient.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/net/SocketIoConnection.h"
 #include "engine/net/SocketIoSink.h"
@@ -199,18 +200,40 @@ SocketIoClient::~SocketIoClient()
     thread_.join();
 }
 
+// The handler lists are the main thread's, unguarded.
 void SocketIoClient::On(const std::string& event, EventHandler handler)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     handlers_->events[event].push_back(std::move(handler));
 }
 
-void SocketIoClient::OnConnect(std::function<void()> handler) { handlers_->connect.push_back(std::move(handler)); }
-void SocketIoClient::OnReconnect(std::function<void(unsigned)> handler) { handlers_->reconnect.push_back(std::move(handler)); }
-void SocketIoClient::OnDisconnect(std::function<void(const std::string&)> handler) { handlers_->disconnect.push_back(std::move(handler)); }
-void SocketIoClient::OnError(std::function<void(const SocketIoError&)> handler) { handlers_->error.push_back(std::move(handler)); }
+void SocketIoClient::OnConnect(std::function<void()> handler)
+{
+    PAGELIFT_ASSERT_MAIN_THREAD();
+    handlers_->connect.push_back(std::move(handler));
+}
+
+void SocketIoClient::OnReconnect(std::function<void(unsigned)> handler)
+{
+    PAGELIFT_ASSERT_MAIN_THREAD();
+    handlers_->reconnect.push_back(std::move(handler));
+}
+
+void SocketIoClient::OnDisconnect(std::function<void(const std::string&)> handler)
+{
+    PAGELIFT_ASSERT_MAIN_THREAD();
+    handlers_->disconnect.push_back(std::move(handler));
+}
+
+void SocketIoClient::OnError(std::function<void(const SocketIoError&)> handler)
+{
+    PAGELIFT_ASSERT_MAIN_THREAD();
+    handlers_->error.push_back(std::move(handler));
+}
 
 void SocketIoClient::OnRejoin(std::function<void(unsigned)> handler)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     handlers_->rejoin.push_back(std::move(handler));
     if (connection_ && handlers_->rejoin.size() == 1)
         connection_->HoldBufferOnReconnect();

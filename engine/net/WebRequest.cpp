@@ -1,6 +1,7 @@
 #include "engine/net/WebRequest.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/net/WebClient.h"
 #include "engine/net/WebRequestShared.h"
 
@@ -170,6 +171,7 @@ void WebRequest::SetResumableDownloadFile(std::filesystem::path path, std::strin
 
 void WebRequest::Send()
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     {
         std::lock_guard lock(shared_->mutex);
         if (shared_->response.status != WebRequestStatus::NotSent) {

@@ -1,5 +1,6 @@
 #include "src/plugin/XmlExtention.h"
 
+#include "engine/core/MainThread.h"
 #include "src/shell/DebugUtils.h"
 
 #include <algorithm>
@@ -57,13 +58,19 @@ void XmlExtention::SetCipherSettings(const XmlCipherSettings& settings) { Cipher
 
 void XmlExtention::Reset() { FileMap().reset(); }
 
+// Every file read and write passes through one of these four.
 void XmlExtention::CreateMap()
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (!FileMap())
         FileMap().emplace();
 }
 
-bool XmlExtention::MapExists() { return FileMap().has_value(); }
+bool XmlExtention::MapExists()
+{
+    PAGELIFT_ASSERT_MAIN_THREAD();
+    return FileMap().has_value();
+}
 
 void XmlExtention::Remember(const std::shared_ptr<const void>& record, const std::filesystem::path& file)
 {
@@ -105,6 +112,7 @@ Expected<std::string> XmlExtention::ReadBytes(const std::filesystem::path& file)
 
 Status XmlExtention::WritePlain(const std::string& bytes, const std::filesystem::path& file)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     std::error_code error;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), error);
@@ -133,6 +141,7 @@ Expected<std::string> XmlExtention::ReadEnciphered(const std::filesystem::path& 
 
 Status XmlExtention::WriteEnciphered(const std::string& plain, std::string_view key, const std::filesystem::path& file)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (file.empty())
         return Status::Failure("File Not Empty");
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");

@@ -1,6 +1,7 @@
 #include "src/ui/ModalManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
 #include "src/shell/DebugUtils.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ void ModalManager::Reset()
 Ref<Modal> ModalManager::Show(const std::string& identifier, const ModalContentBase& modalContent,
     const std::vector<ModalButton>& modalButton)
 {
+    PAGELIFT_ASSERT_MAIN_THREAD();
     if (!s_Instance) {
         DebugUtils::PrintLog(TAG, "Show", "no dialog manager is live; " + identifier + " is not shown",
             DebugUtils::LogType::Error);
