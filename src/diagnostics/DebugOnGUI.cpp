@@ -1,13 +1,13 @@
 #include "src/diagnostics/DebugOnGUI.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FromChars.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 
 #include <imgui.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -34,7 +34,7 @@ std::optional<int> ReadWholeNumber(std::string_view text)
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;

@@ -204,7 +204,8 @@ void ResizeableRect::OverideSetting()
     rectSize->Position = plugin::data::Vector2(panel->anchoredPosition);
     rectSize->Size = plugin::data::Vector2(panel->sizeDelta);
     rectSize->Scale = plugin::data::Vector3(panel->LocalScale());
-    rectSize->Rotation = plugin::data::Vector3(panel->LocalEulerAngles());
+    // Adding 0 turns -0 into 0, which reads better in the file and the boxes.
+    rectSize->Rotation = plugin::data::Vector3(panel->LocalEulerAngles() + glm::vec3(0.0f));
     if (const plugin::Status written = plugin::XmlExtention::Write(*rectSize, settingFile); !written)
         DebugUtils::PrintLog(TAG, "OverideSetting", written.Message(), DebugUtils::LogType::Error);
 }
@@ -213,7 +214,7 @@ void ResizeableRect::SetFirstValue(const RectSize& size)
 {
     RectSize copy = size;
     for (const Binding& binding : Bindings)
-        this->*binding.box = plugin::FormatFloat(binding.value(copy));
+        this->*binding.box = plugin::FormatFloat(binding.value(copy) + 0.0f);
 }
 
 RectSize ResizeableRect::FromFields() const

@@ -45,6 +45,7 @@ TEST_F(DebugOnGUITest, CollectsOnlyWhileOpenNewestFirstAndEverySwitchEmptiesIt)
     driver.PressKey(Key::F11);
     EXPECT_FALSE(console->isOpenLog);
     Say("closed again");
+    EXPECT_EQ(console->Column().Count(), 0u) << "nothing is collected while closed";
     driver.PressKey(Key::F11);
     EXPECT_EQ(console->Column().Count(), 0u) << "closing and opening empties the console";
     EXPECT_EQ(console->Column().ShownText(), "");
@@ -68,12 +69,13 @@ TEST_F(DebugOnGUITest, KeepsTheNewestEntriesAndSaysHowManyOlderOnesWent)
 TEST_F(DebugOnGUITest, FontSizeBoxTakesWholeNumbersAndTurnsAnythingElseIntoTenInTheSamePass)
 {
     driver.PressKey(Key::F11);
-    ASSERT_TRUE(TypeInto(console->Items(), "FontSize", "24"));
-    EXPECT_EQ(console->FontSize(), 24);
-    ASSERT_TRUE(TypeInto(console->Items(), "FontSize", "2x"));
-    EXPECT_EQ(console->FontSize(), DebugOnGUI::FallbackFontSize);
-    ASSERT_TRUE(TypeInto(console->Items(), "FontSize", "-3"));
-    EXPECT_EQ(console->FontSize(), -3);
+    const std::pair<const char*, int> cases[] = { { "24", 24 }, { "2x", DebugOnGUI::FallbackFontSize }, { "-3", -3 },
+        { " 7 ", 7 }, { "123456789012", 123456789 } };
+    for (const auto& [typed, size] : cases) {
+        ASSERT_TRUE(TypeInto(console->Items(), "FontSize", typed));
+        EXPECT_EQ(console->FontSize(), size) << typed;
+        driver.PressKey(Key::Enter);
+    }
     Say("still drawn");
     driver.Frames(2);
     EXPECT_EQ(console->Column().Count(), 1u);

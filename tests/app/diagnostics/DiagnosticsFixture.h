@@ -30,15 +30,14 @@ protected:
         return true;
     }
 
-    // Selects the box's text with a click, types over it and presses Enter
-    // (which leaves the box).
+    // Selects the box's text with a click (unless the box has the focus
+    // already) and types over it in one frame.
     bool TypeInto(const OverlayItems& items, std::string_view name, std::string text)
     {
         if (!ClickItem(items, name))
             return false;
         Input::Instance().PushText(std::move(text));
         driver.Frames(1);
-        driver.PressKey(Key::Enter);
         return true;
     }
 };

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiFactory.h"
 
 #include <fstream>
@@ -153,6 +154,13 @@ TEST_F(ResizeableRectTest, EditingWindowWritesTheBoxesAndThePanelMovesWithinTenF
 TEST_F(ResizeableRectTest, PressingF12TwiceRemovesTheClickHandlerAndGivesThePanelItsButtonBack)
 {
     ResizeableRect* editor = Panel("Menu");
+    // A panel that takes pointer events of its own keeps them.
+    Image* area = UiFactory::CreateImage("TurnArea", canvas, { 300.0f, 300.0f });
+    area->GetGameObject().GetComponent<RectTransform>()->Place({ 1.0f, 0.0f }, { 1.0f, 0.0f }, { -200.0f, 200.0f }, { 300.0f, 300.0f });
+    auto* ownTrigger = area->GetGameObject().AddComponent<EventTrigger>();
+    int ownClicks = 0;
+    ownTrigger->onPointerClick.Add(this, [&](PointerEventData&) { ++ownClicks; });
+    ResizeableRect* areaEditor = area->GetGameObject().AddComponent<ResizeableRect>("Layout");
     driver.Frames(1);
     LogCapture log;
     driver.PressKey(Key::F12);
@@ -163,6 +171,9 @@ TEST_F(ResizeableRectTest, PressingF12TwiceRemovesTheClickHandlerAndGivesThePane
     EXPECT_TRUE(driver.Click("Menu"));
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(editor->flagClick);
+    EXPECT_TRUE(driver.Click("TurnArea"));
+    EXPECT_EQ(ownClicks, 1);
+    EXPECT_FALSE(areaEditor->flagClick);
 }
 
 TEST_F(ResizeableRectTest, HandEditsApplyInTheModeUnlessTheyMoveLessThanOneHundredThousandth)
