@@ -93,6 +93,14 @@ int main()
                 frame, perLine);
     }
 
+    // A style change measures every entry again, once.
+    console->wordWrap = false;
+    DrawList list;
+    const auto relayout = Wall::now();
+    display.Overlay().Frame(Input::Instance(), { 1920.0f, 1080.0f }, 1.0f / 30.0f, [&] { engine.InvokeOnGUI(); }, list);
+    std::printf("the pass after word wrap goes off (all %zu entries measured again): %.3f ms\n", console->Column().Count(),
+        Milliseconds(Wall::now() - relayout));
+
     const auto start = Wall::now();
     const std::string joined = console->Column().ShownText();
     std::printf("joining all %zu entries into one text (%zu bytes), once: %.3f ms\n", console->Column().Count(),
