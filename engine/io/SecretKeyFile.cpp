@@ -45,6 +45,15 @@ bool WriteExactly(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
+bool SyncFolder(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
 } // namespace
 
 SecretKeyFile::SecretKeyFile(std::filesystem::path path)
@@ -103,6 +112,10 @@ std::optional<SecretKey> SecretKeyFile::Create()
         ::unlink(temporary.c_str());
         return std::nullopt;
     }
+    // The new name lives in the folder: until the folder is synced, a power
+    // cut could leave no key file, and every secret sealed with it unreadable.
+    if (!SyncFolder(path_.parent_path()))
+        Log::Warning(kTag, "Cannot sync the folder of " + path_.string() + ": " + std::strerror(errno));
     Log::Info(kTag, "Created key file " + path_.string());
     return key;
 }

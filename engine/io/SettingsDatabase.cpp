@@ -44,6 +44,14 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql)
     return std::string(text ? reinterpret_cast<const char*>(text) : "");
 }
 
+// Only these say the file itself is bad. Busy, full, read-only and I/O
+// errors say nothing about the file's contents, which are kept.
+bool IsDamage(int code)
+{
+    int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // An empty view may have no data pointer, which SQLite would bind as NULL.
 void BindKey(sqlite3_stmt* statement, std::string_view key)
 {
@@ -52,44 +60,67 @@ void BindKey(sqlite3_stmt* statement, std::string_view key)
 
 } // namespace
 
+// Why a file could not be opened: its text, and whether the file itself is
+// damaged (and so may be moved aside) rather than merely out of reach.
+struct OpenProblem {
+    std::string text;
+    bool damaged = false;
+
+    bool Failed() const { return !text.empty(); }
+};
+
 struct SettingsDatabase::Connection {
     Database db;
     Statement read, write, remove, removeAll;
     bool persistent = false;
 
-    // Opens and checks the file; an empty text means success, else the reason.
-    std::string Open(const std::string& name, bool onDisk)
+    // Opens and checks the file; no problem means success.
+    OpenProblem Open(const std::string& name, bool onDisk)
     {
         sqlite3* raw = nullptr;
         int opened = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         db.reset(raw);
         if (opened != SQLITE_OK)
-            return raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened);
+            return { raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened), IsDamage(opened) };
+        sqlite3_extended_result_codes(raw, 1);
         sqlite3_busy_timeout(raw, 2000);
         if (onDisk) {
             if (QueryText(raw, "PRAGMA journal_mode=WAL") != "wal")
-                return Error("cannot use WAL mode");
+                return Failure("cannot use WAL mode");
             // A full sync on every commit is what makes a set durable when it
             // returns; secure_delete overwrites replaced values, so a value
             // that became a secret leaves no clear copy in free pages.
             if (sqlite3_exec(raw, "PRAGMA synchronous=FULL; PRAGMA secure_delete=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
-                return Error("cannot set full sync");
-            if (QueryText(raw, "PRAGMA quick_check") != "ok")
-                return Error("failed its check");
+                return Failure("cannot set full sync");
+            auto check = QueryText(raw, "PRAGMA quick_check");
+            if (!check)
+                return Failure("cannot be checked");
+            if (*check != "ok")
+                return { "failed its check (" + *check + ")", true };
         }
         const char* schema = "CREATE TABLE IF NOT EXISTS settings ("
                              "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
         if (sqlite3_exec(raw, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return Error("cannot create the table");
+            return Failure("cannot create the table");
         bool prepared = Prepare(read, "SELECT kind, value FROM settings WHERE key = ?1")
             && Prepare(write, "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
                               "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value")
             && Prepare(remove, "DELETE FROM settings WHERE key = ?1")
             && Prepare(removeAll, "DELETE FROM settings");
-        if (!prepared)
-            return Error("has an unexpected table");
+        // A sound database whose "settings" table has another shape (SQLite's
+        // plain error on preparing) is not ours to change in place: it counts
+        // as damaged.
+        if (!prepared) {
+            int code = sqlite3_extended_errcode(db.get());
+            return { Error("has an unexpected table"), IsDamage(code) || code == SQLITE_ERROR };
+        }
         persistent = onDisk;
         return {};
+    }
+
+    OpenProblem Failure(const char* what) const
+    {
+        return { Error(what), IsDamage(sqlite3_extended_errcode(db.get())) };
     }
 
     bool Prepare(Statement& statement, const char* sql)
@@ -125,23 +156,28 @@ SettingsDatabase::SettingsDatabase(std::filesystem::path path)
     std::error_code ignored;
     std::filesystem::create_directories(path_.parent_path(), ignored);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::string problem = MakePrivateFile(path_) ? connection_->Open(path_.string(), true) : "cannot be created";
-        if (problem.empty())
+        OpenProblem problem = MakePrivateFile(path_) ? connection_->Open(path_.string(), true) : OpenProblem { "cannot be created" };
+        if (!problem.Failed())
             return;
         connection_->db.reset();
-        Log::Error(kTag, "Settings file " + path_.string() + " " + problem + "; starting with an empty store");
-        // Only a damaged file is moved aside; a folder or device in the way is left alone.
-        if (!std::filesystem::is_regular_file(path_, ignored))
+        // Only a file that SQLite finds damaged is moved aside, with its log;
+        // a locked, unreadable or full one, or a folder in the way, is left
+        // exactly as it is for the next run. The shared-memory index is
+        // never touched: another process may be using it, and SQLite
+        // rebuilds it from the log.
+        if (!problem.damaged || !std::filesystem::is_regular_file(path_, ignored)) {
+            Log::Error(kTag, "Settings file " + path_.string() + " " + problem.text + "; its files are kept as they are");
             break;
+        }
+        Log::Error(kTag, "Settings file " + path_.string() + " " + problem.text + "; starting with an empty store");
         MoveAside(path_);
         if (std::filesystem::exists(Sibling(path_, "-wal"), ignored))
             MoveAside(Sibling(path_, "-wal"));
-        std::filesystem::remove(Sibling(path_, "-shm"), ignored);
     }
     Log::Error(kTag, "Settings are kept in memory only for this run");
-    std::string problem = connection_->Open(":memory:", false);
-    if (!problem.empty())
-        Log::Error(kTag, "In-memory settings unavailable: " + problem);
+    OpenProblem problem = connection_->Open(":memory:", false);
+    if (problem.Failed())
+        Log::Error(kTag, "In-memory settings unavailable: " + problem.text);
 }
 
 SettingsDatabase::~SettingsDatabase() = default;

@@ -17,9 +17,11 @@ using StoredSetting = std::variant<std::int64_t, double, std::string, std::vecto
 
 // The SQLite file behind the settings store: one table of key, kind and
 // value, in WAL mode with a full sync on every commit, so each write is on
-// disk when it returns. Opening never fails: a file that SQLite cannot read
-// or that fails its check is moved aside and replaced by an empty one, and
-// when no file can be had at all the store lives in memory (logged).
+// disk when it returns. Opening never fails: a file that SQLite finds
+// corrupt, not a database, or holding a table of another shape is moved aside
+// and replaced by an empty one; a file that is locked by another process,
+// unreadable or on a full disk is kept untouched and the store lives in
+// memory for this run (logged), as it does when no file can be had at all.
 class SettingsDatabase {
 public:
     explicit SettingsDatabase(std::filesystem::path path);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace pagelift {
 namespace {
 
@@ -75,6 +79,59 @@ TEST(SettingsRecoveryTest, ForeignTableIsMovedAsideToo)
     EXPECT_TRUE(store.SetInt("k", 2));
     EXPECT_EQ(store.GetInt("k"), 2);
     EXPECT_EQ(BrokenCopies(dir.Path()).size(), 1u);
+}
+
+// Another process holding the store locked is not damage: the files (main,
+// log and shared-memory index) stay as they are, this run keeps its settings
+// in memory, and the next run finds every value again.
+TEST(SettingsRecoveryTest, AFileLockedByAnotherProcessIsKeptAndThisRunUsesMemory)
+{
+    test::TempDir dir;
+    std::filesystem::path path = dir.Path() / "settings.db";
+    SettingsStore(path, nullptr).SetString("UserToken", "keep-me");
+    std::filesystem::path shm = path;
+    shm += "-shm";
+
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        bool locked = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT * FROM settings", nullptr, nullptr, nullptr) == SQLITE_OK;
+        char byte = locked ? 1 : 0;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(release[0], &byte, 1);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 1);
+    std::string bytesBefore = test::ReadWholeFile(path);
+    bool shmBefore = std::filesystem::exists(shm);
+    {
+        test::LogCapture log;
+        SettingsStore store(path, nullptr);
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_TRUE(store.SetInt("this-run", 1));
+        EXPECT_TRUE(log.Contains("in memory"));
+        EXPECT_TRUE(log.Contains("kept"));
+    }
+    EXPECT_TRUE(BrokenCopies(dir.Path()).empty());
+    EXPECT_EQ(test::ReadWholeFile(path), bytesBefore);
+    EXPECT_EQ(std::filesystem::exists(shm), shmBefore);
+
+    char go = 1;
+    (void)!::write(release[1], &go, 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : { ready[0], ready[1], release[0], release[1] })
+        ::close(fd);
+    EXPECT_EQ(SettingsStore(path, nullptr).GetString("UserToken"), "keep-me");
 }
 
 TEST(SettingsRecoveryTest, NoUsableFileFallsBackToMemoryWithoutTouchingWhatIsThere)

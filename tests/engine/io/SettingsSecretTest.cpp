@@ -2,6 +2,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/engine/io/SettingsTestFiles.h"
+#include "tests/engine/io/SyncCounter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,16 @@ TEST_F(SettingsSecretTest, SecretUnderAnotherOrLostKeyReadsAsAbsent)
     auto store = Open();
     EXPECT_TRUE(store->SetString("UserToken", "fresh"));
     EXPECT_EQ(store->GetString("UserToken"), "fresh");
+}
+
+// A new key file is synced, and so is its folder once the file has its name:
+// otherwise a power cut could lose the name and with it every secret.
+TEST_F(SettingsSecretTest, NewKeyFileAndItsFolderAreSynced)
+{
+    test::SyncCounter::Reset();
+    ASSERT_TRUE(Open()->SetString("UserToken", kToken));
+    ASSERT_TRUE(std::filesystem::exists(KeyPath()));
+    EXPECT_TRUE(test::SyncCounter::FolderSynced(KeyPath().parent_path()));
 }
 
 TEST_F(SettingsSecretTest, MalformedKeyFileIsMovedAsideAndReplaced)

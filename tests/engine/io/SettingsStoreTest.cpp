@@ -2,12 +2,14 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/engine/io/SettingsTestFiles.h"
+#include "tests/engine/io/SyncCounter.h"
 #include "tests/support/TempDir.h"
 #include "engine/core/Application.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
@@ -139,6 +141,25 @@ TEST_F(SettingsStoreTest, ValueSurvivesSigkillRightAfterTheSet)
     auto store = Open();
     EXPECT_EQ(store->GetInt("first"), 1);
     EXPECT_EQ(store->GetString("token"), "after-crash");
+}
+
+// Every change is synced to the disk before it returns: a kill cannot show
+// that (the page cache survives it), counting the syncs can.
+TEST_F(SettingsStoreTest, EveryChangeIsSyncedBeforeItReturns)
+{
+    auto store = Open();
+    const std::vector<std::pair<const char*, std::function<bool()>>> changes = {
+        { "SetInt", [&] { return store->SetInt("a", 1); } },
+        { "SetString", [&] { return store->SetString("b", "text"); } },
+        { "DeleteKey", [&] { store->DeleteKey("a"); return true; } },
+        { "DeleteAll", [&] { store->DeleteAll(); return true; } },
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        test::SyncCounter::Reset();
+        ASSERT_TRUE(change());
+        EXPECT_GE(test::SyncCounter::FileSyncs(), 1);
+    }
 }
 
 // The store and its write-ahead log are the user's alone, whatever the umask,
