@@ -19,6 +19,7 @@ const express = require('express');
 //   POST /form                      a URL-encoded or multipart body parsed by the
 //                                   server: fields in order, files with bytes
 //   ANY  /status/:code              that status, body "status <code>"
+//   ANY  /redirect?status=&to=      a redirect (301, 302, 303, 307 or 308) to `to`
 
 const MAX_BYTES = 1024 * 1024 * 1024;
 const MAX_DELAY_MS = 10 * 60 * 1000;
@@ -107,6 +108,12 @@ function status(req, res) {
   res.status(code).type('text/plain').send(`status ${code}`);
 }
 
+function redirect(req, res) {
+  const code = Number(req.query.status);
+  if (![301, 302, 303, 307, 308].includes(code) || typeof req.query.to !== 'string') return res.status(400).send('bad status or to');
+  res.redirect(code, req.query.to);
+}
+
 function createTestRoutes() {
   const router = express.Router();
   router.get('/ping', (req, res) => res.type('text/plain').send('pong'));
@@ -115,6 +122,7 @@ function createTestRoutes() {
   router.all('/echo', express.raw({ type: () => true, limit: '64mb' }), echo);
   router.post('/form', form);
   router.all('/status/:code', status);
+  router.all('/redirect', redirect);
   return router;
 }
 

@@ -155,6 +155,19 @@ void WebRequest::SetConnectTimeout(std::chrono::milliseconds timeout)
     shared_->config.connectTimeout = timeout;
 }
 
+void WebRequest::SetMaxBodyBytes(std::int64_t bytes)
+{
+    ExpectNotSent(*shared_);
+    shared_->config.maxBodyBytes = std::max<std::int64_t>(0, bytes);
+}
+
+void WebRequest::SetLowSpeedLimit(std::int64_t bytesPerSecond, std::chrono::seconds time)
+{
+    ExpectNotSent(*shared_);
+    shared_->config.lowSpeedBytesPerSecond = bytesPerSecond;
+    shared_->config.lowSpeedTime = time;
+}
+
 void WebRequest::SetDownloadFile(std::filesystem::path path)
 {
     ExpectNotSent(*shared_);

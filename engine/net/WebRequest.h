@@ -49,8 +49,23 @@ struct WebFormPart {
 // A download file is written under a temporary name beside the target and
 // renamed into place only when the transfer succeeded with a status below
 // 400; otherwise an existing file at the target is left untouched.
+//
+// Limits that hold for every request: a body has a ceiling (below), never
+// more than its announced Content-Length plus a small margin; a transfer that
+// moves fewer bytes a second than the low-speed limit for the low-speed time
+// ends as TimedOut; a redirect is never followed from https to http, and a
+// request with a body only within its own origin (307 and 308 would post the
+// body again). A request refused by a limit ends as Error with the reason.
 class WebRequest {
 public:
+    // The body ceilings unless SetMaxBodyBytes says otherwise.
+    static constexpr std::int64_t DefaultMaxMemoryBody = 64LL * 1024 * 1024;
+    static constexpr std::int64_t DefaultMaxFileBody = 4LL * 1024 * 1024 * 1024;
+    // What a body may exceed its announced length by before it is cut.
+    static constexpr std::int64_t AnnouncedLengthMargin = 64 * 1024;
+    static constexpr std::int64_t DefaultLowSpeedBytesPerSecond = 1;
+    static constexpr std::chrono::seconds DefaultLowSpeedTime { 30 };
+
     explicit WebRequest(std::string url = {}, std::string method = {});
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;
@@ -74,6 +89,10 @@ public:
     // Zero means no limit (the connect time-out then is libcurl's own).
     void SetTimeout(std::chrono::milliseconds timeout);
     void SetConnectTimeout(std::chrono::milliseconds timeout);
+    // The most body bytes this request takes, in memory or in its file.
+    void SetMaxBodyBytes(std::int64_t bytes);
+    // Below `bytesPerSecond` for `time`, the transfer ends as TimedOut.
+    void SetLowSpeedLimit(std::int64_t bytesPerSecond, std::chrono::seconds time);
     void SetDownloadFile(std::filesystem::path path);
     // A download to `path` that can go on where an interrupted one stopped:
     // what arrived is kept in "<path>.<key>.part" when the transfer fails,

@@ -19,6 +19,9 @@ struct WebRequestConfig {
     std::string bodyContentType;
     std::chrono::milliseconds timeout { 0 };
     std::chrono::milliseconds connectTimeout { 0 };
+    std::optional<std::int64_t> maxBodyBytes;
+    std::int64_t lowSpeedBytesPerSecond = WebRequest::DefaultLowSpeedBytesPerSecond;
+    std::chrono::seconds lowSpeedTime = WebRequest::DefaultLowSpeedTime;
     std::optional<std::filesystem::path> downloadFile;
     // Set for a resumable download: names its kept part.
     std::optional<std::string> resumeKey;

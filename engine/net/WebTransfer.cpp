@@ -1,5 +1,7 @@
 #include "engine/net/WebTransfer.h"
 
+#include "engine/net/WebRedirect.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -24,12 +26,18 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-bool HasHeader(const WebHeaders& headers, std::string_view name)
+const std::string* FindHeader(const WebHeaders& headers, std::string_view name)
 {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
+    auto found = std::find_if(headers.begin(), headers.end(), [&](const auto& h) {
         return std::equal(h.first.begin(), h.first.end(), name.begin(), name.end(),
             [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
     });
+    return found == headers.end() ? nullptr : &found->second;
+}
+
+bool HasHeader(const WebHeaders& headers, std::string_view name)
+{
+    return FindHeader(headers, name) != nullptr;
 }
 
 } // namespace
@@ -50,8 +58,7 @@ struct WebTransfer::Curl {
 struct WebTransfer::Callbacks {
     static size_t Header(char* data, size_t size, size_t count, void* self)
     {
-        static_cast<WebTransfer*>(self)->OnHeaderLine(std::string_view(data, size * count));
-        return size * count;
+        return static_cast<WebTransfer*>(self)->OnHeaderLine(std::string_view(data, size * count)) ? size * count : 0;
     }
 
     // Called once the connection is up (new or reused), before the request goes out.
@@ -112,6 +119,12 @@ bool WebTransfer::Prepare()
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(config.timeout.count()));
     if (config.connectTimeout.count() > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connectTimeout.count()));
+    // A server that trickles (or stops) cannot hold a transfer open for ever.
+    if (config.lowSpeedBytesPerSecond > 0 && config.lowSpeedTime.count() > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(config.lowSpeedBytesPerSecond));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(config.lowSpeedTime.count()));
+    }
+    bodyLimit_ = config.maxBodyBytes.value_or(file_ ? WebRequest::DefaultMaxFileBody : WebRequest::DefaultMaxMemoryBody);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Callbacks::Header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Callbacks::Connected);
@@ -192,30 +205,38 @@ void WebTransfer::SetUpHeaders()
     curl_easy_setopt(curl_->easy, CURLOPT_HTTPHEADER, curl_->headers);
 }
 
-void WebTransfer::OnHeaderLine(std::string_view line)
+bool WebTransfer::OnHeaderLine(std::string_view line)
 {
     line = Trim(line);
     if (line.starts_with("HTTP/")) {
         // A new response begins (after a redirect or an interim 100).
         statusLine_ = line;
         headers_.clear();
-        return;
+        return true;
     }
-    if (line.empty()) {
-        PublishHeaders();
-        return;
-    }
+    if (line.empty())
+        return EndOfHeaders();
     auto colon = line.find(':');
     if (colon != std::string_view::npos && colon > 0)
         headers_.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    return true;
 }
 
-void WebTransfer::PublishHeaders()
+// One response's headers are complete: a redirect is checked before libcurl
+// follows it; a final answer is published, and a body announced beyond the
+// ceiling is refused before any of it arrives.
+bool WebTransfer::EndOfHeaders()
 {
     long code = 0;
     curl_off_t length = -1;
     curl_easy_getinfo(curl_->easy, CURLINFO_RESPONSE_CODE, &code);
     curl_easy_getinfo(curl_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (const std::string* location = FindHeader(headers_, "Location"); location && code >= 300 && code < 400)
+        return RedirectAllowed(code, *location);
+    if (length > bodyLimit_)
+        return Refuse("Response announces " + std::to_string(length) + " bytes, over the limit of " + std::to_string(bodyLimit_));
+    if (length >= 0)
+        bodyLimit_ = std::min(bodyLimit_, static_cast<std::int64_t>(length) + WebRequest::AnnouncedLengthMargin);
     if (!file_ && length > 0 && length <= kMaxReserve && code < 300)
         body_.reserve(static_cast<size_t>(length));
     if (file_ && file_->IsResumable())
@@ -224,6 +245,25 @@ void WebTransfer::PublishHeaders()
     request_->response.code = code;
     request_->response.headers = headers_;
     request_->response.contentLength = length >= 0 ? std::optional<std::int64_t>(length) : std::nullopt;
+    return true;
+}
+
+bool WebTransfer::RedirectAllowed(long code, const std::string& location)
+{
+    char* answered = nullptr;
+    curl_easy_getinfo(curl_->easy, CURLINFO_EFFECTIVE_URL, &answered);
+    std::string current = answered ? answered : request_->config.url;
+    auto target = WebRedirect::Resolve(current, location);
+    if (!target)
+        return Refuse("HTTP " + std::to_string(code) + " redirect to an unreadable location");
+    auto refusal = WebRedirect::Refusal(request_->config.url, current, *target, request_->config.HasBody());
+    return refusal ? Refuse("Redirect refused: " + *refusal) : true;
+}
+
+bool WebTransfer::Refuse(std::string reason)
+{
+    refusal_ = std::move(reason);
+    return false;
 }
 
 // A 206 goes on at the part's end, when it starts there; a 200 carries the
@@ -233,11 +273,8 @@ void WebTransfer::ContinueOrRestart(long code)
     writeBody_ = false;
     if (code == 206) {
         std::string expected = "bytes " + std::to_string(file_->ResumeOffset()) + "-";
-        auto range = std::find_if(headers_.begin(), headers_.end(), [](const auto& h) {
-            return h.first.size() == 13 && std::equal(h.first.begin(), h.first.end(), "content-range",
-                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-        });
-        writeBody_ = range != headers_.end() && range->second.starts_with(expected);
+        const std::string* range = FindHeader(headers_, "Content-Range");
+        writeBody_ = range && range->starts_with(expected);
         refusedRange_ = !writeBody_;
     } else if (code == 200) {
         writeBody_ = file_->Restart();
@@ -248,6 +285,8 @@ void WebTransfer::ContinueOrRestart(long code)
 
 bool WebTransfer::OnBody(const char* data, size_t size)
 {
+    if (received_ + static_cast<std::int64_t>(size) > bodyLimit_)
+        return Refuse("Response body over the limit of " + std::to_string(bodyLimit_) + " bytes");
     if (file_ && !writeBody_)
         return !refusedRange_;
     if (file_) {
@@ -280,6 +319,10 @@ void WebTransfer::Finish(int curlCode)
         std::string error = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         if (file_ && !file_->Error().empty())
             error = file_->Error();
+        if (!refusal_.empty()) {
+            End(WebRequestStatus::Error, refusal_);
+            return;
+        }
         End(FailureStatus(curlCode), error);
         return;
     }

@@ -33,8 +33,10 @@ private:
     struct Curl;
     struct Callbacks;
     void End(WebRequestStatus status, std::string error);
-    void OnHeaderLine(std::string_view line);
-    void PublishHeaders();
+    bool OnHeaderLine(std::string_view line);
+    bool EndOfHeaders();
+    bool RedirectAllowed(long code, const std::string& location);
+    bool Refuse(std::string reason);
     void ContinueOrRestart(long code);
     bool OnBody(const char* data, std::size_t size);
     void SetUpBody();
@@ -55,6 +57,9 @@ private:
     WebHeaders headers_;
     std::vector<std::uint8_t> body_;
     std::int64_t received_ = 0;
+    std::int64_t bodyLimit_ = 0;
+    // Why the transfer was cut short by one of its limits.
+    std::string refusal_;
     char errorBuffer_[256] = {};
 };
 

@@ -2,9 +2,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/net/PlainTextUrl.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace pagelift {
@@ -12,6 +14,19 @@ namespace pagelift {
 namespace {
 
 std::optional<DeploymentSettings> current;
+
+// Once per URL and process: a server reached in plain text across the
+// network sees the token and login code in the clear, and so does anyone on
+// the venue's network.
+void WarnAboutPlainText(const DeploymentSettings& settings)
+{
+    static std::set<std::string> warned;
+    for (const auto& [what, url] : { std::pair { "REST", &settings.restUrl }, std::pair { "socket", &settings.socketUrl } }) {
+        if (PlainTextUrl::CrossesTheNetwork(*url) && warned.insert(*url).second)
+            Log::Warning("DeploymentSettings", std::string("The ") + what + " server " + *url
+                    + " is reached without encryption: tokens and login codes cross the network in the clear (use https or wss)");
+    }
+}
 
 std::string WithoutTrailingSlash(std::string url)
 {
@@ -66,8 +81,10 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& dataFol
 
 const DeploymentSettings& DeploymentSettings::Current()
 {
-    if (!current)
+    if (!current) {
         current = Load(Application::PersistentDataPath());
+        WarnAboutPlainText(*current);
+    }
     return *current;
 }
 
@@ -89,6 +106,7 @@ void DeploymentSettings::Override(std::optional<std::string> restUrl, std::optio
     if (logUrl)
         settings.logUrl = WithoutTrailingSlash(*logUrl);
     current = settings;
+    WarnAboutPlainText(settings);
 }
 
 void DeploymentSettings::Reset()

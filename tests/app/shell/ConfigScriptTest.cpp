@@ -1,4 +1,5 @@
 #include "tests/app/AppFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,34 @@ TEST_F(ConfigScriptTest, AssetPathAndServersComeFromTheDataFolderAndDeploymentSe
     DeploymentSettings::Override("http://127.0.0.1:9", std::nullopt, std::nullopt);
     EXPECT_EQ(ConfigScript::SocketUrl(), "http://127.0.0.1:9/socket.io/");
     EXPECT_EQ(ConfigScript::LogServerUrl(), "http://127.0.0.1:9");
+}
+
+// Plain http or ws to another machine is warned about once per URL; the
+// loopback devserver and encrypted URLs are not.
+TEST_F(ConfigScriptTest, PlainTextToAnotherHostIsWarnedAboutOnce)
+{
+    struct Case {
+        const char* rest;
+        const char* socket;
+        int warnings;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:8080", "ws://localhost:8080/socket.io/", 0 },
+        { "https://venue.example", "wss://venue.example/socket.io/", 0 },
+        { "http://[::1]:8080", "http://127.5.0.1/socket.io/", 0 },
+        { "http://venue.example", "https://venue.example/socket.io/", 1 },
+        { "https://venue.example", "ws://192.168.1.20:8080/socket.io/", 1 },
+        { "http://10.0.0.5:8080", "ws://10.0.0.5:8080/socket.io/", 2 },
+        // Already warned about above.
+        { "http://venue.example", "ws://10.0.0.5:8080/socket.io/", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rest) + " " + c.socket);
+        LogCapture log;
+        DeploymentSettings::Override(c.rest, c.socket, std::nullopt);
+        ConfigScript::DomainUrl();
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+    }
 }
 
 } // namespace pagelift::test
