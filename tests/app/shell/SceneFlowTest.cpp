@@ -96,9 +96,15 @@ TEST_F(SceneFlowTest, ASceneOpenedWithoutTheStartUpSceneGoesBackToIt)
 
 TEST_F(SceneFlowTest, SecondCopiesOfThePersistentObjectsRemoveThemselves)
 {
+    Preload* first = Preload::Instance;
+    ASSERT_TRUE(first);
     engine.LoadScene("Bare");
     driver.Frames(2);
-    EXPECT_EQ(Live<Preload>(), 0) << "the first copy is switched off, the second gone";
+    EXPECT_EQ(Preload::Instance, first);
+    for (const char* name : { "Preload", "LoadingScene", "CheckingNetwork" }) {
+        EXPECT_FALSE(engine.ActiveScene().FindRoot(name)) << "the second " << name << " is gone";
+        EXPECT_TRUE(engine.PersistentScene().FindRoot(name)) << "the first " << name << " stays";
+    }
     EXPECT_EQ(Live<LoadingScene>(), 1);
     EXPECT_EQ(Live<CheckingNetwork>(), 1);
     EXPECT_EQ(Live<ModalManager>(), 1);
@@ -204,6 +210,30 @@ TEST_F(SceneFlowTest, ClosingTheUnauthorisedDialogEndsTheLoginAndOpensLogin)
     EXPECT_EQ(SettingsStore::Shared().GetString(GlobalData::Pref_DeviceId_string), "");
     driver.Seconds(1.0);
     EXPECT_EQ(engine.ActiveSceneName(), "Login");
+}
+
+TEST_F(SceneFlowTest, TheUnauthorisedDialogInLoginLeavesLoginAsItIs)
+{
+    int loginBuilds = 0;
+    engine.RegisterScene("Login", [&] { ++loginBuilds; GameObject::Create("LoginScene"); });
+    engine.LoadScene("Login");
+    driver.Frames(1);
+    ASSERT_EQ(loginBuilds, 1);
+    loader->DoWhenDeviceIsUnthorized();
+    driver.Seconds(0.5);
+    ASSERT_TRUE(driver.Click("Button0"));
+    driver.Seconds(1.0);
+    EXPECT_EQ(loginBuilds, 1) << "Login is not opened again";
+    EXPECT_FALSE(loader->PanelShown());
+}
+
+TEST_F(SceneFlowTest, TheActiveSceneCheckIgnoresCaseOnly)
+{
+    engine.LoadScene("Menu");
+    driver.Frames(1);
+    for (const auto& [name, active] : { std::pair { "Menu", true }, { "menu", true }, { "MENU", true },
+             { "Men", false }, { "Menus", false }, { "", false }, { "Login", false } })
+        EXPECT_EQ(SceneRouter::IsActive(name), active) << name;
 }
 
 TEST_F(SceneFlowTest, TokenCheckReactions)

@@ -35,6 +35,22 @@ protected:
     ModalManager* manager = nullptr;
 };
 
+TEST_F(ModalManagerTest, TitleBodyAndButtonsOpenTheDefaultDialog)
+{
+    manager->m_DefaultIdentifier = "Default";
+    Ref<Modal> modal = ModalManager::Show("Warning", "Low battery", { ModalButton::Of("Close", ButtonColor::TextNo) });
+    auto* dialog = dynamic_cast<GenericModal*>(modal.Get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(TextOf(dialog->m_Title), "Warning");
+    EXPECT_EQ(TextOf(dialog->m_Body), "Low battery");
+    ASSERT_EQ(ShownButtons(*dialog).size(), 1u);
+    EXPECT_EQ(ShownButtons(*dialog)[0].caption, "Close");
+
+    manager->m_DefaultIdentifier = "Loading";
+    EXPECT_FALSE(dynamic_cast<GenericModal*>(ModalManager::Show("Notice", "body", {}).Get()))
+        << "the manager's default identifier picks the template";
+}
+
 TEST_F(ModalManagerTest, EachColourPicksItsPictureAndForm)
 {
     struct Case {
