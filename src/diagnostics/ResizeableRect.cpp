@@ -71,8 +71,8 @@ constexpr Row Rows[] = {
 };
 constexpr float BoxX[] = { 90.0f, 150.0f, 210.0f };
 
-// Every live editor, so that a panel created in the realtime setting mode
-// joins it, and the event system stays off while any window is open.
+// Every live editor, so that the event system stays off while any editor's
+// window is open.
 std::vector<Editor*>& LiveEditors()
 {
     static std::vector<Editor*> editors;
@@ -85,6 +85,20 @@ bool& SystemTurnedOff()
 {
     static bool turnedOff = false;
     return turnedOff;
+}
+
+// The realtime setting mode is the app's, not a panel's: F12 flips it once
+// a frame, and every editor follows it, also one whose panel was hidden at
+// the time or created since.
+struct RealtimeMode {
+    bool on = false;
+    long flippedInFrame = -1;
+};
+
+RealtimeMode& Mode()
+{
+    static RealtimeMode mode;
+    return mode;
 }
 
 bool Near(glm::vec3 a, glm::vec3 b)
@@ -140,10 +154,7 @@ void ResizeableRect::Awake()
     settingFile = EditedFile();
     if (isAutoRead)
         GetSetting();
-    const bool modeOn = std::any_of(LiveEditors().begin(), LiveEditors().end(), [](const Editor* e) { return e->Effect; });
     LiveEditors().push_back(this);
-    if (modeOn)
-        SetEffect(true);
 }
 
 void ResizeableRect::Start()
@@ -161,8 +172,10 @@ void ResizeableRect::OnDestroy()
 {
     HoldInput(false);
     std::erase(LiveEditors(), this);
-    if (LiveEditors().empty())
+    if (LiveEditors().empty()) {
         SystemTurnedOff() = false;
+        Mode() = RealtimeMode {};
+    }
 }
 
 void ResizeableRect::GetSetting()
@@ -277,11 +290,16 @@ void ResizeableRect::Update()
 {
     if (!system)
         return;
-    if (Input::Instance().GetKeyDown(Key::F12)) {
-        SetEffect(!Effect);
-        DebugUtils::PrintLog(TAG, "Update", std::string("Realtime setting mode ==> ") + (Effect ? "True" : "False"));
+    const long frame = Engine::Current().FrameCount();
+    RealtimeMode& mode = Mode();
+    if (Input::Instance().GetKeyDown(Key::F12) && mode.flippedInFrame != frame) {
+        mode.on = !mode.on;
+        mode.flippedInFrame = frame;
+        DebugUtils::PrintLog(TAG, "Update", std::string("Realtime setting mode ==> ") + (mode.on ? "True" : "False"));
     }
-    if (Effect && Engine::Current().FrameCount() % RereadEveryFrames == 0)
+    if (Effect != mode.on)
+        SetEffect(mode.on);
+    if (Effect && frame % RereadEveryFrames == 0)
         Reread();
 }
 

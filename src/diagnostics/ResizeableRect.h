@@ -22,7 +22,8 @@ struct PointerEventData;
 // A live layout editor for one interface panel. The panel's layout
 // (anchors, pivot, position, size, scale, rotation) lives in a layout file
 // named after the panel and is applied when the panel is created. F12
-// switches a realtime setting mode on: the file is re-read every tenth
+// switches the app's realtime setting mode on (for every panel that carries
+// an editor, shown or not): the file is re-read every tenth
 // frame (so editing it by hand moves the panel), and a click on the panel
 // opens a small window whose values OK writes to the file. The app's own
 // controls take no input while such a window is open.

@@ -176,6 +176,30 @@ TEST_F(ResizeableRectTest, PressingF12TwiceRemovesTheClickHandlerAndGivesThePane
     EXPECT_FALSE(areaEditor->flagClick);
 }
 
+TEST_F(ResizeableRectTest, RealtimeModeIsTheAppsSoHiddenAndNewPanelsFollowIt)
+{
+    ResizeableRect* shown = Panel("Menu");
+    ResizeableRect* hidden = Panel("Loading");
+    hidden->GetGameObject().SetActive(false);
+    driver.Frames(1);
+    LogCapture log;
+    driver.PressKey(Key::F12);
+    hidden->GetGameObject().SetActive(true);
+    ResizeableRect* created = Panel("Dialog");
+    driver.Frames(1);
+    EXPECT_TRUE(shown->Effect);
+    EXPECT_TRUE(hidden->Effect);
+    EXPECT_TRUE(created->Effect);
+    driver.PressKey(Key::F12);
+    EXPECT_FALSE(shown->Effect);
+    EXPECT_FALSE(hidden->Effect);
+    EXPECT_FALSE(created->Effect);
+    int switches = 0;
+    for (const LogCapture::Line& line : log.Lines())
+        switches += line.text.find("Realtime setting mode ==> ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(switches, 2) << "one line a switch";
+}
+
 TEST_F(ResizeableRectTest, HandEditsApplyInTheModeUnlessTheyMoveLessThanOneHundredThousandth)
 {
     ResizeableRect* editor = Panel("Menu");
