@@ -5,6 +5,7 @@
 #include "src/diagnostics/ResizeableRect.h"
 #include "src/scenes/ModalTemplates.h"
 #include "src/scenes/Pictures.h"
+#include "src/server/ApiController.h"
 #include "src/server/SocketController.h"
 #include "src/shell/CheckingNetwork.h"
 #include "src/shell/Forever.h"
@@ -131,6 +132,7 @@ void PersistentLayout::BuildLoader()
         manager->m_ModalDatabase = ModalTemplates::Database();
         loader->modalManager = manager;
         loader->NetworkIcon = BuildNetworkIcon(root);
+        loader->logoutDevice = [] { ApiController::Instance().LogoutDevice(); };
     }
 }
 

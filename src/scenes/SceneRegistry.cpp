@@ -1,6 +1,7 @@
 #include "src/scenes/SceneRegistry.h"
 
 #include "engine/core/Engine.h"
+#include "src/scenes/LoginScene.h"
 #include "src/scenes/PersistentLayout.h"
 #include "src/scenes/PlaceholderScene.h"
 #include "src/shell/SceneNameEnum.h"
@@ -10,7 +11,8 @@ namespace pagelift {
 void SceneRegistry::RegisterAll(Engine& engine)
 {
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Preload)), PersistentLayout::Build);
-    for (SceneName scene : { SceneName::Login, SceneName::Menu, SceneName::Model, SceneName::Main, SceneName::SelectTheme }) {
+    engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Login)), LoginScene::Build);
+    for (SceneName scene : { SceneName::Menu, SceneName::Model, SceneName::Main, SceneName::SelectTheme }) {
         std::string_view name = SceneNameEnum::Name(scene);
         engine.RegisterScene(std::string(name), [name] { PlaceholderScene::Build(name); });
     }

@@ -2,8 +2,10 @@
 
 #include "src/server/SocketController.h"
 #include "src/shell/GlobalData.h"
+#include "src/shell/Preload.h"
 #include "src/shell/SceneNameEnum.h"
 #include "src/shell/SceneRouter.h"
+#include "src/ui/BackgroundMusic.h"
 #include "src/ui/ModalManager.h"
 
 namespace pagelift {
@@ -18,6 +20,8 @@ void DeviceLogout::Finish()
     const std::string_view login = SceneNameEnum::Name(SceneName::Login);
     if (!SceneRouter::IsActive(login))
         SceneRouter::Load(login);
+    if (Preload::Instance && Preload::Instance->bgMusic)
+        Preload::Instance->bgMusic->StopBackgroundMusic();
 }
 
 } // namespace pagelift
