@@ -55,6 +55,17 @@ void Notice(const std::string& body)
         { ModalButton::Of("Close", ButtonColor::Close) });
 }
 
+// A body kept as text for later reading must at least be JSON: anything
+// else is a failed fetch, which the caches try again.
+std::string JsonText(const WebRequest& request, const char* operation)
+{
+    if (!JsonHelper::IsValidJson(request.Text())) {
+        DebugUtils::PrintLog(ApiController::TAG, operation, "the server's answer is not JSON", Log::Error);
+        return {};
+    }
+    return std::string(request.Text());
+}
+
 } // namespace
 
 ApiController& ApiController::Instance()
@@ -130,7 +141,7 @@ std::string ApiController::GetUserContent()
     auto request = Send("/api/account/getcontentbyaccountapp", {}, "Get user content", timeouts.total, timeouts.connect);
     if (!request || RefusedDevice(*request) || request->ResponseCode() != 200)
         return {};
-    return std::string(request->Text());
+    return JsonText(*request, "GetUserContent");
 }
 
 std::string ApiController::GetThemesInAccount()
@@ -139,7 +150,7 @@ std::string ApiController::GetThemesInAccount()
         "Get themes in account", timeouts.total, timeouts.connect);
     if (!request || RefusedDevice(*request) || request->ResponseCode() != 200)
         return {};
-    return std::string(request->Text());
+    return JsonText(*request, "GetThemesInAccount");
 }
 
 ApiController::TokenCheck ApiController::CheckToken(const std::string& token)

@@ -15,14 +15,20 @@ DevServer::DevServer()
 {
 }
 
-DevServer::DevServer(const Options& options)
+std::vector<std::string> DevServer::Arguments(int port) const
 {
-    std::vector<std::string> args { "--port", "0", "--data", data_.Path().string(), "--test-routes" };
-    if (!options.themes.empty()) {
+    std::vector<std::string> args { "--port", std::to_string(port), "--data", data_.Path().string(), "--test-routes" };
+    if (!options_.themes.empty()) {
         args.push_back("--themes");
-        args.push_back(options.themes.string());
+        args.push_back(options_.themes.string());
     }
-    process_ = std::make_unique<NodeProcess>((SourceDir() / "src" / "server.js").string(), args);
+    return args;
+}
+
+DevServer::DevServer(const Options& options)
+    : options_(options)
+{
+    process_ = std::make_unique<NodeProcess>((SourceDir() / "src" / "server.js").string(), Arguments(0));
     std::string line = process_->WaitForLine("listening on ");
     baseUrl_ = line.substr(line.find("http://"));
     port_ = std::stoi(baseUrl_.substr(baseUrl_.rfind(':') + 1));
@@ -43,6 +49,13 @@ std::unique_ptr<NodeProcess> DevServer::StartBigScreen(const std::vector<std::st
     auto screen = std::make_unique<NodeProcess>((SourceDir() / "bin" / "big-screen.js").string(), args);
     screen->WaitForLine("big screen in room " + demoRoom_);
     return screen;
+}
+
+void DevServer::Restart()
+{
+    process_.reset();
+    process_ = std::make_unique<NodeProcess>((SourceDir() / "src" / "server.js").string(), Arguments(port_));
+    process_->WaitForLine("listening on ");
 }
 
 std::string DevServer::AdminKey() const

@@ -40,11 +40,17 @@ public:
     std::unique_ptr<NodeProcess> StartBigScreen(const std::vector<std::string>& extraArgs = {}) const;
     // The key of the operator API (header X-Admin-Key).
     std::string AdminKey() const;
+    // Stops the server and starts it again on the same port and data folder,
+    // as a venue's server restarts; returns once it listens again.
+    void Restart();
 
     // The devserver's source folder (devserver/ of the checkout).
     static std::filesystem::path SourceDir();
 
 private:
+    std::vector<std::string> Arguments(int port) const;
+
+    Options options_;
     TempDir data_;
     std::unique_ptr<NodeProcess> process_;
     std::string baseUrl_;

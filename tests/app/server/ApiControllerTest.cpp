@@ -7,6 +7,12 @@ class ApiControllerTest : public ServerTest {
 protected:
     void SetUp() override { BootWithoutServer(); }
 
+    static bool ShowsNewest(const std::string& body)
+    {
+        auto bodies = DialogBodies();
+        return !bodies.empty() && bodies.back() == body;
+    }
+
     ApiController& api = ApiController::Instance();
     const std::string connectionFailed = LocalizationManager::Localize(CheckingNetwork::NoNetworkPhrase);
 };
@@ -134,6 +140,26 @@ TEST_F(ApiControllerTest, ATimeOutShowsTheConnectionDialogOncePerCall)
     EXPECT_EQ(api.GetUserContent(), "");
     EXPECT_TRUE(log.Contains("[HTTP REQUEST ERROR] Get user content : Error"));
     EXPECT_EQ(DialogBodies().size(), 2u) << "a dropped connection is only logged";
+
+    Fault("/api/account/getcontentbyaccountapp", "malformed");
+    EXPECT_EQ(api.GetUserContent(), "") << "an answer that is not JSON is no content";
+    EXPECT_TRUE(log.Contains("[ApiController] GetUserContent: the server's answer is not JSON"));
+}
+
+TEST_F(ApiControllerTest, YesInTheLogoutConfirmationLogsTheDeviceOut)
+{
+    LoginDemo();
+    engine.LoadScene("Menu");
+    driver.Frames(2);
+    LoadingScene::Instance->DoDisableDevice();
+    driver.Seconds(0.5);
+    ASSERT_TRUE(driver.Click("Button1"));  // "Logout"
+    driver.Seconds(0.5);
+    ASSERT_TRUE(ShowsNewest("Are you sure logging out?"));
+    ASSERT_TRUE(driver.Click("Button1"));  // "Yes"
+    EXPECT_EQ(SettingsStore::Shared().GetString("UserToken", "x"), "");
+    driver.Seconds(1.0);
+    EXPECT_EQ(engine.ActiveSceneName(), "Login");
 }
 
 TEST_F(ApiControllerTest, LogoutNeedsADeviceIdAndThenEndsTheLogin)
@@ -152,6 +178,37 @@ TEST_F(ApiControllerTest, LogoutNeedsADeviceIdAndThenEndsTheLogin)
     EXPECT_EQ(ModalManager::Count(), 0) << "every dialog closes";
     EXPECT_EQ(engine.ActiveSceneName(), "Login");
     EXPECT_EQ(api.CheckToken(demo.Token).code, 0) << "the server ended the token";
+}
+
+TEST_F(ApiControllerTest, GlobalDataFetchesOnFirstNeedCachesAndRetriesAfterAFailure)
+{
+    LoginDemo();
+    GlobalData& global = GlobalData::Instance();
+    Fault("/api/account/getcontentbyaccountapp", "error", 0, 2);
+    EXPECT_TRUE(global.UserContentDic().empty()) << "a failed fetch gives nothing";
+    EXPECT_EQ(global.UserInfo(), nullptr);
+    ASSERT_FALSE(global.UserContentDic().empty()) << "and is tried again at the next read";
+    ASSERT_TRUE(global.UserInfo());
+    EXPECT_EQ(global.UserInfo()->name, "Demo venue");
+    const std::string content = global.UserContent();
+
+    auto theme = global.CurrentTheme();
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(global.UserContentDic().count(theme->name), 1u);
+
+    // Served from memory now: the server's faults do not reach them.
+    Fault("/api/*", "error");
+    EXPECT_EQ(global.UserContent(), content);
+    EXPECT_EQ(global.CurrentTheme(), theme);
+    global.SetCurrentTheme(nullptr);
+    EXPECT_EQ(global.CurrentTheme(), nullptr) << "a cleared theme is fetched again";
+    Admin("DELETE", "/faults", { { "path", "/api/*" } });
+    ASSERT_TRUE(global.CurrentTheme());
+    EXPECT_EQ(global.CurrentTheme()->themeId, theme->themeId);
+
+    global.ResetGlobalData();
+    EXPECT_EQ(global.UserContent(), "") << "the reset forgot the content; without a token the server refuses it";
+    EXPECT_EQ(global.CurrentTheme(), nullptr);
 }
 
 } // namespace

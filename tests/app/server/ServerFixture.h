@@ -6,7 +6,9 @@
 #include "src/shell/CheckingNetwork.h"
 #include "engine/net/WebClient.h"
 #include "engine/net/WebRequest.h"
+#include "engine/net/SocketIoClient.h"
 #include "src/server/ApiController.h"
+#include "src/server/SocketController.h"
 #include "src/server/ServerRecords.h"
 
 #include <nlohmann/json.hpp>
@@ -78,6 +80,33 @@ protected:
     void Fault(const std::string& path, const std::string& mode, int delayMs = 0, int times = 0)
     {
         Admin("POST", "/faults", { { "path", path }, { "mode", mode }, { "delayMs", delayMs }, { "times", times } });
+    }
+
+    // The persistent objects with the room channel, in a first scene of
+    // their own; the start-up controller is switched off so it makes no
+    // request, and the later scenes are the app's.
+    void BootWithRoomChannel()
+    {
+        SceneRegistry::RegisterAll(engine);
+        engine.RegisterScene("Boot", [] {
+            GameObject::Create("Preload")->AddComponent<Preload>()->SetEnabled(false);
+            PersistentLayout::BuildLoader();
+            PersistentLayout::BuildNetworkWatch();
+            GameObject::Create("SocketController")->AddComponent<SocketController>();
+        });
+        engine.LoadScene("Boot");
+        driver.Frames(1);
+        ASSERT_TRUE(SocketController::Instance());
+        ASSERT_TRUE(RunUntil([] { return SocketController::Instance()->Client()->IsConnected(); }));
+    }
+
+    // A second device of the demo device's pack; its id.
+    std::string SecondDeviceInPack(const std::string& packId)
+    {
+        auto state = nlohmann::json::parse(Admin("GET", "/state"));
+        auto made = nlohmann::json::parse(Admin("POST", "/devices",
+            { { "accountId", state["accounts"][0]["accountId"] }, { "name", "Second tablet" }, { "packId", packId } }));
+        return made["deviceId"];
     }
 
     // Closes every dialog and lets their closing clips end.

@@ -14,6 +14,7 @@
 //   "kick"                    the server disconnects this client
 //   "raw" type data           an Engine.IO packet of that type, sent as is
 //   "big" n                   answered with "big" and a string of n characters
+//   "headers"                 answered with "headers" and the handshake's headers
 //   "restart" ms              all clients dropped, listening again after ms
 // SIGUSR1 restarts it too; SIGSTOP (from the test) makes it stop answering.
 const path = require('path');
@@ -54,6 +55,7 @@ function start() {
     socket.on('kick', () => socket.disconnect(true));
     socket.on('raw', (type, data) => socket.conn.sendPacket(type, data));
     socket.on('big', (n) => socket.emit('big', 'x'.repeat(n)));
+    socket.on('headers', () => socket.emit('headers', socket.handshake.headers));
     socket.on('restart', (ms) => restart(ms));
     socket.onAny((event) => console.log(`event ${event}`));
     socket.on('disconnect', (reason) => console.log(`disconnected ${socket.id} ${reason}`));
