@@ -26,10 +26,15 @@ void Wait(WebRequest& request)
 
 std::shared_ptr<Theme> ContentServer::FeedDemoAccount(const DevServer& server, int themeId)
 {
-    DeploymentSettings::Override(server.BaseUrl(), std::nullopt, std::nullopt);
+    return FeedAccount(server.BaseUrl(), ScanServer::LoginDemoDevice(server), themeId);
+}
+
+std::shared_ptr<Theme> ContentServer::FeedAccount(const std::string& baseUrl, const std::string& token, int themeId)
+{
+    DeploymentSettings::Override(baseUrl, std::nullopt, std::nullopt);
     GlobalData& global = GlobalData::Instance();
-    global.SetUserToken(ScanServer::LoginDemoDevice(server));
-    WebRequest request(server.BaseUrl() + "/api/account/getcontentbyaccountapp", "POST");
+    global.SetUserToken(token);
+    WebRequest request(baseUrl + "/api/account/getcontentbyaccountapp", "POST");
     request.SetRequestHeader("Authorization", "Bearer " + global.UserToken());
     Wait(request);
     EXPECT_EQ(request.ResponseCode(), 200) << request.Text();

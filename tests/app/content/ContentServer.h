@@ -14,6 +14,8 @@ struct ContentServer {
     // Logs the demo device in, fetches its account content and makes the
     // theme `themeId` current. Returns that theme (none if the account lacks it).
     static std::shared_ptr<Theme> FeedDemoAccount(const DevServer& server, int themeId);
+    // The same for a device that is logged in already.
+    static std::shared_ptr<Theme> FeedAccount(const std::string& baseUrl, const std::string& token, int themeId);
     // Turns every fault switch off.
     static void ClearFaults(const DevServer& server);
 };

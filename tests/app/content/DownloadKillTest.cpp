@@ -1,0 +1,163 @@
+#include "tests/app/content/ContentFixture.h"
+#include "tests/app/content/ContentServer.h"
+#include "tests/app/scan/ScanServer.h"
+#include "src/content/VersionFile.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace pagelift::test {
+namespace {
+
+constexpr int bigThemeId = 5;
+constexpr const char* childUrl = "PAGELIFT_CONTENT_CHILD_URL";
+constexpr const char* childToken = "PAGELIFT_CONTENT_CHILD_TOKEN";
+constexpr const char* childData = "PAGELIFT_CONTENT_CHILD_DATA";
+
+// A theme with a large archive, so a download can be caught half way.
+class DownloadKillTest : public ContentTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        themes_ = new TempDir;
+        std::filesystem::path version = themes_->Path() / "big" / "1";
+        std::filesystem::create_directories(version);
+        std::mt19937 random(7);
+        std::string archive(48u << 20, '\0');
+        for (char& c : archive)
+            c = static_cast<char>(random());
+        WriteText(version / "android_bundle_big.thmarc", archive);
+        WriteText(version / "database.xml", "<database/>");
+        WriteText(version / "database.dat", "targets");
+        WriteText(themes_->Path() / "big" / "theme.json",
+            R"({"themeId": 5, "name": "big", "title": "Big", "description": "", "status": 1, "dlcs": [],
+               "versions": [{"version": "1", "status": 1,
+                 "packages": ["database.xml", "android_bundle_big.thmarc", "database.dat"]}]})");
+    }
+    static void TearDownTestSuite() { delete themes_; }
+
+    static std::filesystem::path Published(const std::string& name) { return themes_->Path() / "big" / "1" / name; }
+    static std::filesystem::path Folder() { return BundleVersionChecker::ThemeFolder(bigThemeId); }
+
+    // What a later check or load could take for complete: every file whose
+    // line carries the server's version, and every archive in the folder.
+    static void ExpectNothingHalfStored(const std::string& when)
+    {
+        auto listed = VersionFile::Read(Folder() / "version.txt");
+        for (const auto& [name, version] : listed) {
+            if (version == "1") {
+                EXPECT_EQ(ReadText(Folder() / name), ReadText(Published(name))) << when << ": " << name;
+            }
+        }
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder(), error)) {
+            if (entry.path().extension() == ".thmarc") {
+                EXPECT_EQ(ReadText(entry.path()), ReadText(Published(entry.path().filename().string()))) << when;
+            }
+        }
+    }
+
+    void CheckAndDownload()
+    {
+        BundleVersionChecker checker;
+        ASSERT_TRUE(checker.CheckVersion(false));
+        if (handler->AdditionalResourceCount() == 0)
+            return;
+        StartDownload();
+        ASSERT_TRUE(RunUntil([&] { return !handler->IsDownloading(); }, std::chrono::seconds(60)));
+    }
+
+    void StartDownload() { handler->StartRoutine(handler->C_DownloadAsset()); }
+
+    pid_t SpawnChild(const std::string& url, const std::string& token)
+    {
+        std::vector<std::string> env = { std::string(childUrl) + "=" + url, std::string(childToken) + "=" + token,
+            std::string(childData) + "=" + data.Path().string() };
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e)
+            envp.push_back(*e);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string filter = "--gtest_filter=DownloadKillTest.DISABLED_ChildDownloads";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+        std::string self = "/proc/self/exe";
+        char* argv[] = { self.data(), filter.data(), disabled.data(), nullptr };
+        pid_t pid = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        EXPECT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    static std::uint64_t PartBytes()
+    {
+        std::uint64_t bytes = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder(), error)) {
+            if (entry.path().extension() == ".part")
+                bytes += entry.file_size(error);
+        }
+        return bytes;
+    }
+
+    static inline TempDir* themes_ = nullptr;
+};
+
+// Run only as the child of the test below: downloads the big theme into the
+// parent's data folder until it is killed.
+TEST_F(DownloadKillTest, DISABLED_ChildDownloads)
+{
+    const char* url = std::getenv(childUrl);
+    if (!url)
+        GTEST_SKIP() << "runs only as a child process";
+    Application::SetPersistentDataPath(std::getenv(childData));
+    ConfigScript::Reset();
+    ASSERT_TRUE(ContentServer::FeedAccount(url, std::getenv(childToken), bigThemeId));
+    CheckAndDownload();
+}
+
+TEST_F(DownloadKillTest, AKillAtAnyMomentLeavesNothingHalfStoredAndTheNextRunCompletes)
+{
+    DevServer server(DevServer::Options { themes_->Path() });
+    const std::string token = ScanServer::LoginDemoDevice(server);
+
+    // First a kill in the middle of the archive, then at moments spread over
+    // a whole run (its start, the version file, between files, the end).
+    pid_t child = SpawnChild(server.BaseUrl(), token);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PartBytes() < (4u << 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_GT(PartBytes(), 0u) << "killed half way through the archive";
+    ExpectNothingHalfStored("half way");
+
+    for (int delayMs : { 30, 120, 250, 400, 600, 900 }) {
+        child = SpawnChild(server.BaseUrl(), token);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ExpectNothingHalfStored("killed after " + std::to_string(delayMs) + " ms");
+    }
+
+    ASSERT_TRUE(ContentServer::FeedAccount(server.BaseUrl(), token, bigThemeId));
+    CheckAndDownload();
+    for (const char* name : { "database.xml", "android_bundle_big.thmarc", "database.dat" })
+        EXPECT_EQ(ReadText(Folder() / name), ReadText(Published(name))) << name;
+    EXPECT_EQ(ReadText(Folder() / "version.txt"), "database.xml:1\nandroid_bundle_big.thmarc:1\ndatabase.dat:1\n");
+    EXPECT_EQ(PartBytes(), 0u);
+}
+
+} // namespace
+} // namespace pagelift::test
