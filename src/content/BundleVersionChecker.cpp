@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace pagelift {
 
@@ -40,6 +41,18 @@ bool Qualifies(const Version& version, const User* user)
         return false;
     int status = user ? user->status : 0;
     return status == statusSeesEveryChannel || version.packages.front().status == status;
+}
+
+// The names of the regular files in `folder`, from one listing.
+std::unordered_set<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::unordered_set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error))
+            names.insert(entry.path().filename().string());
+    }
+    return names;
 }
 
 // The theme's record in the account content: the first with the same id.
@@ -179,9 +192,10 @@ bool BundleVersionChecker::CheckVersion(bool autoDownload)
     if (std::filesystem::exists(versionPath, error)) {
         DebugUtils::PrintLog(TAG, "CheckVersion", versionPath.string());
         OrderedMap<std::string> stored = ReadAssetVersion(versionPath.string());
+        const std::unordered_set<std::string> present = FilesIn(ThemeFolder(_theme->themeId));
         for (const auto& [name, package] : *bundleVersion) {
             const std::string* listed = stored.Find(name);
-            if (listed && ContentVersion::Equal(*listed, package.version) && IsAssetExist(name))
+            if (listed && ContentVersion::Equal(*listed, package.version) && present.contains(name))
                 continue;
             QueuePackage(package, true);
         }
