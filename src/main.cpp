@@ -6,7 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/NullRenderer.h"
+#include "engine/platform/EntryPoint.h"
 #include "engine/platform/GlesRenderer.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "src/scan/CameraChoice.h"
 #include "src/scenes/SceneRegistry.h"
@@ -16,7 +18,6 @@
 #include "engine/ui/Display.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,14 +38,6 @@ struct Options {
     bool demo = false;
 };
 
-bool NoDisplay()
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver) == "offscreen")
-        return true;
-    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +54,8 @@ int main(int argc, char** argv)
     cli.add_flag("--demo", options.demo, "run the demo flow and quit at its end");
     CLI11_PARSE(cli, argc, argv);
 
+    pagelift::Platform::InstallLogSink();
+    pagelift::Application::SetPlatformDataPath(pagelift::Platform::DefaultDataFolder());
     if (!options.dataDir.empty())
         pagelift::Application::SetPersistentDataPath(options.dataDir);
     if (!options.screenshotDir.empty())
@@ -68,7 +63,7 @@ int main(int argc, char** argv)
     pagelift::DeploymentSettings::Override(options.restUrl, options.socketUrl, options.logUrl);
     pagelift::CameraChoice::Override(options.camera);
 
-    std::unique_ptr<pagelift::Window> window = pagelift::Window::Open({ "pagelift", 1280, 720, NoDisplay() });
+    std::unique_ptr<pagelift::Window> window = pagelift::Window::Open({ "pagelift", 1280, 720, pagelift::Platform::NeedsOffscreenSurface() });
     std::unique_ptr<pagelift::Renderer> renderer;
     if (window)
         renderer = pagelift::GlesRenderer::Create();

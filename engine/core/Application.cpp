@@ -15,14 +15,14 @@ namespace {
 std::optional<NetworkReachability> reachabilityOverride;
 std::optional<std::filesystem::path> dataPath;
 
+std::optional<std::filesystem::path> platformDataPath;
+
 std::filesystem::path DefaultDataPath()
 {
     if (const char* explicitPath = std::getenv("PAGELIFT_DATA_DIR"); explicitPath && *explicitPath)
         return explicitPath;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "pagelift";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "pagelift";
+    if (platformDataPath)
+        return *platformDataPath;
     return std::filesystem::temp_directory_path() / "pagelift";
 }
 
@@ -103,10 +103,16 @@ void Application::SetPersistentDataPath(std::filesystem::path path)
     dataPath = std::move(path);
 }
 
+void Application::SetPlatformDataPath(std::filesystem::path path)
+{
+    platformDataPath = std::move(path);
+}
+
 void Application::Reset()
 {
     reachabilityOverride.reset();
     dataPath.reset();
+    platformDataPath.reset();
 }
 
 } // namespace pagelift

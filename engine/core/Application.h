@@ -26,11 +26,13 @@ public:
 
     // The folder where the app keeps its data across runs. Taken from
     // SetPersistentDataPath (the --data-dir option), else the environment
-    // variable PAGELIFT_DATA_DIR, else the user's data folder
-    // ($XDG_DATA_HOME/pagelift or ~/.local/share/pagelift). Created on first use.
+    // variable PAGELIFT_DATA_DIR, else the platform's folder given to
+    // SetPlatformDataPath at start (Platform::DefaultDataFolder), else a
+    // folder in the temporary directory. Created on first use.
     static const std::filesystem::path& PersistentDataPath();
     static void SetPersistentDataPath(std::filesystem::path path);
-    // Forgets the chosen folder and the reachability override (tests).
+    static void SetPlatformDataPath(std::filesystem::path path);
+    // Forgets the chosen folders and the reachability override (tests).
     static void Reset();
 };
 
