@@ -1,4 +1,9 @@
 #include "tests/app/content/ContentFixture.h"
+#include "tests/app/content/ContentServer.h"
+
+#include "engine/ar/ObjectTracker.h"
+#include "src/content/ArDatasetManager.h"
+#include "src/shell/ConfigScript.h"
 
 #include "tests/support/LogCapture.h"
 
@@ -158,6 +163,32 @@ TEST_F(BundleLoadTest, ADamagedArchiveIsLoggedAndTheAppGoesOn)
     Install("garden", 2);
     Load(Garden());
     EXPECT_EQ(BundleManager::ListModels.Keys(), (std::vector<std::string> { "rabbit", "duck" }));
+}
+
+// The demo's content from end to end: the devserver serves the sample themes
+// as the demo account's, and a check, the downloads, the archive load and the
+// AR dataset follow one another as the menu and the scan scene run them.
+TEST_F(BundleLoadTest, TheDemoAccountsSampleThemesAreCheckedFetchedAndLoaded)
+{
+    DevServer server(DevServer::Options { themes_->Path() });
+    std::shared_ptr<Theme> garden = ContentServer::FeedDemoAccount(server, 2);
+    ASSERT_TRUE(garden);
+    BundleVersionChecker checker;
+    ASSERT_TRUE(checker.CheckVersion(true));
+    EXPECT_EQ(QueuedNames(), (std::vector<std::string> { "android_bundle_garden.thmarc", "database.xml", "database.dat" }));
+    driver.Seconds(1);
+    ASSERT_TRUE(driver.Click("Button1")); // "Download"
+    ASSERT_TRUE(RunUntil([&] { return !handler->IsDownloading(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(ReadText(BundleVersionChecker::ThemeFolder(2) / "android_bundle_garden.thmarc"), ReadText(Archive("garden")));
+
+    Load(*garden);
+    EXPECT_EQ(BundleManager::ListModels.Keys(), (std::vector<std::string> { "rabbit", "duck" }));
+
+    ObjectTracker tracker;
+    ArDatasetManager dataset(tracker);
+    std::string xml = (BundleVersionChecker::ThemeFolder(2) / ConfigScript::DatabaseFileFormatXML).string();
+    ASSERT_TRUE(dataset.InitializeDataset(xml, BundleManager::ListModels.Keys()));
+    EXPECT_EQ(dataset.GetModelsNameList(), (std::vector<std::string> { "rabbit", "duck" }));
 }
 
 } // namespace
