@@ -27,6 +27,9 @@ class DownloadKillTest : public ContentTest {
 protected:
     static void SetUpTestSuite()
     {
+        // The child is killed, so it keeps nothing of its own on disk.
+        if (std::getenv(childUrl))
+            return;
         themes_ = new TempDir;
         std::filesystem::path version = themes_->Path() / "big" / "1";
         std::filesystem::create_directories(version);
