@@ -13,6 +13,10 @@ const express = require('express');
 //                                   are sent and the answer then hangs until the
 //                                   client goes away
 //   GET  /slow?ms=                  "slow" after ms milliseconds
+//   GET  /held?name=                "held" once the test releases `name`, so a
+//                                   test decides when a slow answer comes
+//   ANY  /release?name=             answers every request held under `name`;
+//                                   the body is how many there were
 //   ANY  /echo?setHeader=Name:Value the request as JSON (method, path, query,
 //                                   headers, body in base64); each setHeader
 //                                   becomes a response header
@@ -58,6 +62,24 @@ function slow(req, res) {
   if (Number.isNaN(ms)) return res.status(400).send('bad ms');
   const timer = setTimeout(() => res.type('text/plain').send('slow'), ms);
   res.on('close', () => clearTimeout(timer));
+}
+
+// Requests waiting for their release, by name.
+const held = new Map();
+
+function hold(req, res) {
+  const name = String(req.query.name || '');
+  if (!held.has(name)) held.set(name, new Set());
+  held.get(name).add(res);
+  res.on('close', () => held.get(name)?.delete(res));
+}
+
+function release(req, res) {
+  const name = String(req.query.name || '');
+  const waiting = held.get(name) || new Set();
+  held.delete(name);
+  for (const answer of waiting) answer.type('text/plain').send('held');
+  res.type('text/plain').send(String(waiting.size));
 }
 
 function echo(req, res) {
@@ -119,6 +141,8 @@ function createTestRoutes() {
   router.get('/ping', (req, res) => res.type('text/plain').send('pong'));
   router.get('/bytes', sendBytes);
   router.get('/slow', slow);
+  router.get('/held', hold);
+  router.all('/release', release);
   router.all('/echo', express.raw({ type: () => true, limit: '64mb' }), echo);
   router.post('/form', form);
   router.all('/status/:code', status);

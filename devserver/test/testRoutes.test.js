@@ -56,6 +56,27 @@ test('test routes', async (t) => {
     assert.ok(Date.now() - started >= 140);
   });
 
+  await t.test('held answers come when the test releases them', async () => {
+    const first = fetch(`${base}/held?name=a`);
+    const second = fetch(`${base}/held?name=a`);
+    const other = fetch(`${base}/held?name=b`);
+    // A release answers only the holds that have reached the server: release
+    // until each has been counted.
+    const releaseAll = async (name, expected) => {
+      let total = 0;
+      while (total < expected) {
+        total += Number(await (await fetch(`${base}/release?name=${name}`, { method: 'POST' })).text());
+        await new Promise((r) => setImmediate(r));
+      }
+      assert.strictEqual(total, expected);
+    };
+    await releaseAll('a', 2);
+    assert.strictEqual(await (await first).text(), 'held');
+    assert.strictEqual(await (await second).text(), 'held');
+    await releaseAll('b', 1);
+    assert.strictEqual(await (await other).text(), 'held');
+  });
+
   await t.test('echo returns method, headers and body and sets asked headers', async () => {
     const body = Buffer.from([0, 1, 2, 255]);
     const res = await fetch(`${base}/echo?setHeader=X-One:1&setHeader=X-Two:%20two`, {

@@ -6,6 +6,7 @@
 #include "src/server/HttpRequest.h"
 #include "src/server/RequestManager.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,6 +35,21 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // Answers the request held under `name`, once it has reached the server.
+    void Release(const std::string& name)
+    {
+        int released = 0;
+        while (released == 0) {
+            bool done = false;
+            HttpRequest::GET(server.BaseUrl() + "/_test/release?name=" + name, [&](WebRequest& answer) {
+                released = std::atoi(std::string(answer.Text()).c_str());
+                done = true;
+                return true;
+            });
+            ASSERT_TRUE(RunUntil([&] { return done; }));
+        }
     }
 
     DevServer server;
@@ -97,8 +113,10 @@ TEST_F(RequestManagerTest, MessageTargetsReachEveryHandlerAndADestroyedTargetIsS
 TEST_F(RequestManagerTest, RequestsStartedTogetherCompleteInTheOrderTheyFinish)
 {
     std::vector<std::string> order;
-    HttpRequest::GET(server.BaseUrl() + "/_test/slow?ms=400", [&](WebRequest&) { order.push_back("slow"); return true; });
+    HttpRequest::GET(server.BaseUrl() + "/_test/held?name=slow", [&](WebRequest&) { order.push_back("slow"); return true; });
     HttpRequest::GET(server.BaseUrl() + "/_test/ping", [&](WebRequest&) { order.push_back("fast"); return true; });
+    ASSERT_TRUE(RunUntil([&] { return order.size() == 1; }));
+    Release("slow");
     ASSERT_TRUE(RunUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string> { "fast", "slow" }));
     EXPECT_EQ(GameObject::Find("RequestManager")->GetComponents<RequestManager>().size(), 1u);

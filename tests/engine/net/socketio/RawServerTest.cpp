@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 namespace pagelift::test {
 namespace {
 
@@ -14,10 +17,26 @@ using namespace std::chrono_literals;
 const std::vector<std::string> kTexts { "a", "Tiếng Việt", "€😀€", std::string(130, 'x'), std::string(70000, 'y'),
     std::string("\0\x1f\"\\", 4) };
 
+// The chunk sizes come from a seed: PAGELIFT_RAW_SEED repeats a failed run,
+// else each run takes a fresh one. Every failure names it.
+unsigned ChunkSeed()
+{
+    if (const char* fixed = std::getenv("PAGELIFT_RAW_SEED"))
+        return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
+    return std::random_device {}();
+}
+
+std::vector<std::string> WithSeed(std::vector<std::string> args, unsigned seed)
+{
+    args.insert(args.end(), { "--seed", std::to_string(seed) });
+    return args;
+}
+
 class RawServer {
 public:
-    explicit RawServer(std::vector<std::string> args)
-        : process_(PAGELIFT_RAW_ENGINEIO_SERVER, std::move(args))
+    explicit RawServer(std::vector<std::string> args, unsigned seed = ChunkSeed())
+        : trace_(__FILE__, __LINE__, "PAGELIFT_RAW_SEED=" + std::to_string(seed))
+        , process_(PAGELIFT_RAW_ENGINEIO_SERVER, WithSeed(std::move(args), seed))
     {
         std::string line = process_.WaitForLine("listening on ");
         url_ = "http://127.0.0.1:" + line.substr(line.rfind(' ') + 1) + "/socket.io/";
@@ -26,6 +45,7 @@ public:
     NodeProcess& Process() { return process_; }
 
 private:
+    testing::ScopedTrace trace_;
     NodeProcess process_;
     std::string url_;
 };

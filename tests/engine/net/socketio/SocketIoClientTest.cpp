@@ -143,9 +143,12 @@ TEST(SocketIoClient, RoomBroadcastReachesOnlyTheRoom)
     outside.client.Emit("broadcast", { "pack-7", R"({"base64":"http://x/t.jpg","fileName":"Fish"})" });
     ASSERT_TRUE(inside.WaitFor([&] { return !inside.record.Args("room").empty(); }));
     EXPECT_EQ(inside.record.Args("room")[0], (SocketIoArgs { R"({"base64":"http://x/t.jpg","fileName":"Fish"})" }));
-    std::this_thread::sleep_for(200ms);
-    outside.queue.Drain();
-    EXPECT_TRUE(outside.record.Args("room").empty());
+    // A sentinel into the outsider's own room, sent once the first broadcast
+    // was delivered: the server sends to one client in order, so anything the
+    // first broadcast sent the outsider arrives before the sentinel does.
+    inside.client.Emit("broadcast", { "pack-8", "sentinel" });
+    ASSERT_TRUE(outside.WaitFor([&] { return !outside.record.Args("room").empty(); }));
+    EXPECT_EQ(outside.record.Args("room"), (std::vector<SocketIoArgs> { { "sentinel" } }));
 }
 
 // The server's own disconnect and a restart of the server both end in a
@@ -267,7 +270,8 @@ TEST(SocketIoClient, AHandlerMayDestroyItsClient)
     client->On("echo", [&](const SocketIoArgs&) { ++later; });
     client->Open();
     ASSERT_TRUE(PumpUntil(queue, [&] { return client == nullptr; }));
-    std::this_thread::sleep_for(100ms);
+    // The destructor has joined the network thread: nothing can be posted
+    // after this drain.
     queue.Drain();
     EXPECT_EQ(later, 0);
 }

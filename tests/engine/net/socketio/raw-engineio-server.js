@@ -7,6 +7,7 @@
 //
 //   --eio 3|4         framing and heartbeat direction of the server
 //   --bad <kind>      on the first connection only: utf8 | truncated | stray-binary
+//   --seed <n>        seeds the chunk sizes, so that a failing run can be repeated
 // On "40" the server answers the namespace connect and sends the script: events
 // "n" with 0, 1, 2, ... and texts of many sizes and scripts, and every fifth a
 // binary event "bin"; then "done".
@@ -41,7 +42,16 @@ function script() {
   return packets;
 }
 
-const random = (n) => 1 + Math.floor(Math.random() * n);
+// mulberry32: small, and the same sequence for the same seed on every Node.
+let state = Number(option('--seed', 1)) >>> 0;
+function next32() {
+  state = (state + 0x6d2b79f5) >>> 0;
+  let t = state;
+  t = Math.imul(t ^ (t >>> 15), t | 1);
+  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+  return (t ^ (t >>> 14)) >>> 0;
+}
+const random = (n) => 1 + (next32() % n);
 
 // Writes `bytes` in pieces of 1 to 64 bytes, each on a later turn of the event
 // loop, so that the client reads partial frames and bodies.
