@@ -169,7 +169,8 @@ bool FitQuadratic(const std::vector<Sample>& samples, const std::vector<bool>& k
     return true;
 }
 
-double Percentile(std::vector<double> values, double p)
+// Reorders `values`.
+double Percentile(std::vector<double>& values, double p)
 {
     if (values.empty())
         return 0;
@@ -199,14 +200,10 @@ bool Plausible(const PaperLight& light)
     return true;
 }
 
-// Fits the paper's light and leaves out, round by round, the samples that
-// do not look like paper under it: crayon in the margin, a shadow, the table
-// where the capture overshoots the page. Crayon only darkens the paper, and
-// the tolerance shrinks towards what the noise explains.
-bool FitPaper(const std::vector<Sample>& samples, PaperLight& light)
+// A first guess of the paper's light: most samples are paper, so a high
+// percentile of each channel is near its level somewhere on the page.
+PaperLight FirstGuess(const std::vector<Sample>& samples)
 {
-    if (samples.size() < kMinPaper)
-        return false;
     std::array<double, 3> start{};
     for (int c = 0; c < 3; ++c) {
         std::vector<double> values;
@@ -214,12 +211,25 @@ bool FitPaper(const std::vector<Sample>& samples, PaperLight& light)
             values.push_back(s.rgb[c]);
         start[c] = Percentile(values, 0.8);
     }
-    light = PaperLight::Uniform(start[0], start[1], start[2]);
+    return PaperLight::Uniform(start[0], start[1], start[2]);
+}
+
+// Fits the paper's light, starting from `light`, and leaves out, round by
+// round, the samples that do not look like paper under it: crayon in the
+// margin, a shadow, the table where the capture overshoots the page. Crayon
+// only darkens the paper, and the tolerance shrinks from `start` towards
+// what the noise explains.
+bool FitPaper(const std::vector<Sample>& samples, double start, int rounds, PaperLight& light)
+{
+    if (samples.size() < kMinPaper)
+        return false;
     std::vector<bool> keep(samples.size());
     // Per channel: a dim channel (blue under a warm lamp) is noisier.
-    std::array<double, 3> tolerance = {0.5, 0.5, 0.5};
-    for (int round = 0; round < 3; ++round) {
+    std::array<double, 3> tolerance = {start, start, start};
+    for (int round = 0; round < rounds; ++round) {
         std::array<std::vector<double>, 3> spread;
+        for (auto& channel : spread)
+            channel.reserve(samples.size());
         for (std::size_t s = 0; s < samples.size(); ++s) {
             std::array<double, 3> r{};
             bool near = true;
@@ -299,7 +309,8 @@ bool WhiteFromOpen(const std::vector<Sample>& open, PaperLight& light)
     std::vector<double> luminance;
     for (const auto& s : open)
         luminance.push_back(Luminance(s.rgb));
-    const double threshold = Percentile(luminance, 0.96);
+    std::vector<double> ordered = luminance;
+    const double threshold = Percentile(ordered, 0.96);
     std::array<double, 3> sum{};
     int count = 0;
     for (std::size_t s = 0; s < open.size(); ++s) {
@@ -396,7 +407,16 @@ bool ColourCorrection::Estimate(const RgbaBuffer& raw, PaperLight& estimate)
     if (map_.width != raw.width || map_.height != raw.height)
         map_ = PaperMap::Build(reference_, raw.width, raw.height);
     const std::vector<Sample> open = Gather(raw, map_.open);
-    if (FitPaper(Gather(raw, map_.paper), estimate) &&
+    // From the light of the last frame two rounds do; from nothing (or
+    // after a change too large for that), three from a first guess.
+    const std::vector<Sample> paper = Gather(raw, map_.paper);
+    estimate = light_;
+    bool fitted = haveLight_ && FitPaper(paper, 0.25, 2, estimate);
+    if (!fitted) {
+        estimate = FirstGuess(paper);
+        fitted = FitPaper(paper, 0.5, 3, estimate);
+    }
+    if (fitted &&
         LooksLikeLamp({estimate.At(0, 0, 0), estimate.At(1, 0, 0), estimate.At(2, 0, 0)}) &&
         PaperIsBrightest(open, estimate) && InkIsDarker(Gather(raw, map_.ink), estimate)) {
         estimateMode_ = CorrectionMode::PaperField;
@@ -449,23 +469,28 @@ void ColourCorrection::Apply(const RgbaBuffer& raw, RgbaBuffer& out) const
             }
         }
     }
-    // Per row, the table of each span and channel, then the texels.
+    // Per row: the gain levels at the nodes, the table of each span and
+    // channel from them (kSpan divides kGridStep), then the texels.
     const int spans = (w + kSpan - 1) / kSpan;
-    std::vector<const std::uint8_t*> tables(std::size_t(spans) * 3);
+    constexpr int kSpansPerStep = kGridStep / kSpan;
+    std::vector<double> row(std::size_t(nx) * 3);
+    std::vector<const std::uint8_t*> tables(std::size_t(nx) * kSpansPerStep * 3);
     for (int y = 0; y < h; ++y) {
         const int j = y / kGridStep;
         const double f = double(y - j * kGridStep) / kGridStep;
         const double* above = &nodes[std::size_t(j) * nx * 3];
         const double* below = above + std::size_t(nx) * 3;
-        for (int s = 0; s < spans; ++s) {
-            // The gain at the span's middle, from the four nodes around it.
-            const int i = s * kSpan / kGridStep;
-            const double at = (s * kSpan + kSpan / 2.0 - i * kGridStep) / kGridStep;
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t k = std::size_t(i) * 3 + c;
-                const double left = above[k] + (below[k] - above[k]) * f;
-                const double right = above[k + 3] + (below[k + 3] - above[k + 3]) * f;
-                tables[std::size_t(s) * 3 + c] = gained + std::size_t(left + (right - left) * at + 0.5) * 256;
+        for (std::size_t k = 0; k < row.size(); ++k)
+            row[k] = above[k] + (below[k] - above[k]) * f;
+        // The gain at each span's middle.
+        for (int i = 0; i * kSpansPerStep < spans; ++i) {
+            for (int k = 0; k < kSpansPerStep; ++k) {
+                const double at = (k + 0.5) / kSpansPerStep;
+                for (int c = 0; c < 3; ++c) {
+                    const double left = row[std::size_t(i) * 3 + c], right = row[std::size_t(i + 1) * 3 + c];
+                    const int level = int(left + (right - left) * at + 0.5);
+                    tables[(std::size_t(i) * kSpansPerStep + k) * 3 + c] = gained + level * 256;
+                }
             }
         }
         const std::uint8_t* in = &raw.pixels[std::size_t(y) * w * 4];
