@@ -211,37 +211,65 @@ TEST(ColourCorrection, KnownLightOverThePageIsDividedOut)
     }
 }
 
-// A visitor who coloured the margin in leaves no paper to go by: the white
-// balance takes over from the regions left white, and nothing fails.
+// Paints the white margin of a flat page (texels untouched by crayon) and
+// darkens the rest in linear light.
+RgbaBuffer Repaint(const RgbaBuffer& flat, const std::array<std::uint8_t, 3>& margin, double rest)
+{
+    RgbaBuffer out = flat;
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+        const bool white = flat.pixels[i] >= 253 && flat.pixels[i + 1] >= 253 && flat.pixels[i + 2] >= 253;
+        for (int c = 0; c < 3; ++c)
+            out.pixels[i + c] = white ? margin[std::size_t(c)] : Encode(Linear(flat.pixels[i + c]) * rest);
+    }
+    return out;
+}
+
+// Margins that do not show bare paper leave nothing to fit the light to:
+// the white balance takes over, and nothing fails.
 TEST(ColourCorrection, WithoutPaperFallsBackToWhiteBalance)
 {
-    const FlatPage page(Margin::ColouredIn);
+    const FlatPage coloured(Margin::ColouredIn), white(Margin::LeftWhite);
+    struct Case {
+        const char* name;
+        RgbaBuffer page;
+    };
+    const Case cases[] = {
+        {"margin coloured in", coloured.flat},
+        // The colour of a warm lamp, but the regions left white are brighter.
+        {"pale orange margin", Repaint(white.flat, {255, 215, 170}, 1)},
+        // Nothing on the page is brighter, but no lamp has that colour.
+        {"light green margin, dark crayon", Repaint(white.flat, {200, 255, 200}, 0.5)},
+    };
     const auto warm = [](double, double) {
         const auto t = Tint(3500);
         return std::array<double, 3>{0.6 * t[0], 0.6 * t[1], 0.6 * t[2]};
     };
-    const RgbaBuffer raw = UnderLight(page.flat, warm);
-    ColourCorrection correction;
-    correction.SetReference(page.target.reference);
-    RgbaBuffer out;
-    correction.Correct(raw, out);
-    EXPECT_EQ(correction.Mode(), CorrectionMode::WhiteBalance);
-    ASSERT_EQ(out.width, raw.width);
-    ASSERT_EQ(out.height, raw.height);
-    EXPECT_LT(MeanDeltaE(out, page.flat), MeanDeltaE(raw, page.flat) / 2);
+    for (const auto& c : cases) {
+        const RgbaBuffer raw = UnderLight(c.page, warm);
+        ColourCorrection correction;
+        correction.SetReference(coloured.target.reference);
+        RgbaBuffer out;
+        correction.Correct(raw, out);
+        EXPECT_EQ(correction.Mode(), CorrectionMode::WhiteBalance) << c.name;
+        ASSERT_EQ(out.width, raw.width);
+        ASSERT_EQ(out.height, raw.height);
+        if (&c == cases) {
+            EXPECT_LT(MeanDeltaE(out, c.page), MeanDeltaE(raw, c.page) / 2) << "the regions left white set the balance";
+        }
+    }
 
     // Nothing bright enough to go by at all: the capture passes through.
-    RgbaBuffer dark(raw.width, raw.height);
+    RgbaBuffer dark(512, 362), out;
     ColourCorrection fresh;
-    fresh.SetReference(page.target.reference);
+    fresh.SetReference(coloured.target.reference);
     fresh.Correct(dark, out);
     EXPECT_EQ(fresh.Mode(), CorrectionMode::None);
     EXPECT_EQ(out.pixels, dark.pixels);
     // And without a reference there is nothing to tell paper from crayon.
     ColourCorrection blind;
-    blind.Correct(raw, out);
+    blind.Correct(coloured.flat, out);
     EXPECT_EQ(blind.Mode(), CorrectionMode::None);
-    EXPECT_EQ(out.pixels, raw.pixels);
+    EXPECT_EQ(out.pixels, coloured.flat.pixels);
 }
 
 // The largest relative difference of two lights over the page.
