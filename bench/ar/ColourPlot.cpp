@@ -31,7 +31,8 @@ void Text(cv::Mat& image, const std::string& text, cv::Point at, double scale = 
     cv::putText(image, text, at, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(30, 30, 30), 1, cv::LINE_AA);
 }
 
-void DrawAxes(cv::Mat& image, const Panel& panel, double tick, double goal)
+// The goal line's label goes on the side the curves must stay off.
+void DrawAxes(cv::Mat& image, const Panel& panel, double tick, double goal, bool labelBelow)
 {
     for (double v = panel.low; v <= panel.high + 1e-9; v += tick) {
         cv::line(image, panel.At(kMinKelvin, v), panel.At(kMaxKelvin, v), cv::Scalar(225, 225, 225));
@@ -43,7 +44,7 @@ void DrawAxes(cv::Mat& image, const Panel& panel, double tick, double goal)
             Text(image, std::to_string(k), panel.At(k, panel.low) + cv::Point(-18, 20));
     }
     cv::line(image, panel.At(kMinKelvin, goal), panel.At(kMaxKelvin, goal), cv::Scalar(120, 120, 255), 1);
-    Text(image, "goal", panel.At(kMaxKelvin, goal) + cv::Point(-40, -6), 0.4);
+    Text(image, "goal", panel.At(kMaxKelvin, goal) + cv::Point(-40, labelBelow ? 16 : -6), 0.4);
     Text(image, panel.title, cv::Point(panel.x0 + kLeft, kTop - 15), 0.5);
     Text(image, "colour temperature (K)", cv::Point(panel.x0 + kLeft + 110, kHeight - 15), 0.5);
 }
@@ -55,8 +56,8 @@ bool WriteColourPlot(const std::string& path, const std::vector<ColourCurve>& cu
     cv::Mat image(kHeight, 2 * kPanelWidth + kLegendWidth, CV_8UC3, cv::Scalar(255, 255, 255));
     const Panel deltaE{0, 0, 30, "mean CIEDE2000 (lower is better)"};
     const Panel psnr{kPanelWidth, 5, 45, "PSNR dB (higher is better)"};
-    DrawAxes(image, deltaE, 5, 5);
-    DrawAxes(image, psnr, 5, 28);
+    DrawAxes(image, deltaE, 5, 5, false);
+    DrawAxes(image, psnr, 5, 28, true);
     const cv::Scalar palette[] = {{200, 80, 20}, {30, 150, 30}, {30, 30, 200}, {160, 40, 160}, {20, 160, 200}};
     for (std::size_t c = 0; c < curves.size(); ++c) {
         const cv::Scalar colour = palette[(c / 2) % std::size(palette)];

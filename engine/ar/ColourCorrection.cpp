@@ -1,5 +1,7 @@
 #include "engine/ar/ColourCorrection.h"
 
+#include "engine/ar/ColourDifference.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -44,16 +46,6 @@ constexpr double kMinGain = 1 / 1.6, kMaxGain = 1 / kMinLevel;
 // under 1 % over that stretch.
 constexpr int kSpan = 8;
 
-double DecodeSrgb(double s)
-{
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-}
-
-double EncodeSrgb(double l)
-{
-    return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
-}
-
 double LogStep()
 {
     return std::log(kMaxGain / kMinGain) / (kGainLevels - 1);
@@ -68,11 +60,11 @@ struct Tables {
     Tables() : gained(std::size_t(kGainLevels) * 256)
     {
         for (int v = 0; v < 256; ++v)
-            decode[v] = float(DecodeSrgb(v / 255.0));
+            decode[v] = float(SrgbToLinear(v / 255.0));
         for (int level = 0; level < kGainLevels; ++level) {
             const double gain = kMinGain * std::exp(level * LogStep());
             for (int v = 0; v < 256; ++v) {
-                const double s = EncodeSrgb(std::min(1.0, decode[v] * gain));
+                const double s = LinearToSrgb(std::min(1.0, decode[v] * gain));
                 gained[std::size_t(level) * 256 + v] = std::uint8_t(std::lround(s * 255));
             }
         }

@@ -9,12 +9,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double Linear(std::uint8_t value)
-{
-    const double v = value / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
 double LabCurve(double t)
 {
     constexpr double kEdge = 216.0 / 24389.0;
@@ -43,9 +37,19 @@ double Hue(double b, double a)
 
 } // namespace
 
+double SrgbToLinear(double encoded)
+{
+    return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+}
+
+double LinearToSrgb(double linear)
+{
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
 LabColour LabFromSrgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    const double r = Linear(red), g = Linear(green), b = Linear(blue);
+    const double r = SrgbToLinear(red / 255.0), g = SrgbToLinear(green / 255.0), b = SrgbToLinear(blue / 255.0);
     // sRGB primaries to XYZ, each row divided by the D65 white's component.
     const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
     const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;

@@ -1,5 +1,6 @@
 #include "engine/ar/SyntheticCamera.h"
 
+#include "engine/ar/ColourDifference.h"
 #include "engine/ar/vision/RgbaView.h"
 
 #include <opencv2/calib3d.hpp>
@@ -78,22 +79,12 @@ cv::Vec3d LinearRgbOfChromaticity(cv::Vec2d xy)
     return toRgb * xyz;
 }
 
-float DecodeSrgb(float s)
-{
-    return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
-}
-
-float EncodeSrgb(float l)
-{
-    return l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1 / 2.4f) - 0.055f;
-}
-
 // 8-bit sRGB to linear light and back, through tables.
 cv::Mat DecodeImage(const cv::Mat& image)
 {
     cv::Mat table(1, 256, CV_32F);
     for (int v = 0; v < 256; ++v)
-        table.at<float>(v) = DecodeSrgb(v / 255.0f);
+        table.at<float>(v) = float(SrgbToLinear(v / 255.0));
     cv::Mat linear;
     cv::LUT(image, table, linear);
     return linear;
@@ -107,7 +98,7 @@ cv::Mat EncodeImage(const cv::Mat& linear)
     index.convertTo(index, CV_16U, kSteps);
     std::vector<float> table(kSteps + 1);
     for (int i = 0; i <= kSteps; ++i)
-        table[std::size_t(i)] = EncodeSrgb(float(i) / kSteps) * 255;
+        table[std::size_t(i)] = float(LinearToSrgb(double(i) / kSteps) * 255);
     cv::Mat encoded(linear.size(), CV_32FC3);
     const auto* in = index.ptr<std::uint16_t>();
     auto* out = encoded.ptr<float>();
@@ -132,7 +123,7 @@ double WantedExposure(const cv::Mat& linear, float target)
     const auto at = brightest.begin() + std::ptrdiff_t(brightest.size() * 99 / 100);
     std::nth_element(brightest.begin(), at, brightest.end());
     const double highlight = 0.95 / std::max(1e-4f, *at);
-    return std::min(DecodeSrgb(target / 255) / luminance, highlight);
+    return std::min(SrgbToLinear(target / 255.0) / luminance, highlight);
 }
 
 bool HasRoomLight(const SyntheticLook& look)

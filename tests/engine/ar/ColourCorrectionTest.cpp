@@ -96,14 +96,12 @@ TEST(ColourDifference, SrgbToLabUnderD65)
 
 double Linear(std::uint8_t v)
 {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    return SrgbToLinear(v / 255.0);
 }
 
 std::uint8_t Encode(double l)
 {
-    l = std::clamp(l, 0.0, 1.0);
-    return std::uint8_t(std::lround(255 * (l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055)));
+    return std::uint8_t(std::lround(255 * LinearToSrgb(std::clamp(l, 0.0, 1.0))));
 }
 
 // A light as a function of the position over the page (u, v from -1 to 1),
