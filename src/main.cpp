@@ -5,13 +5,16 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/Font.h"
 #include "engine/gfx/NullRenderer.h"
+#include "engine/net/TlsTrust.h"
 #include "engine/platform/EntryPoint.h"
 #include "engine/platform/GlesRenderer.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "src/scan/CameraChoice.h"
 #include "src/scenes/SceneRegistry.h"
+#include "src/shell/AppResources.h"
 #include "src/shell/DemoTour.h"
 #include "src/shell/DeploymentSettings.h"
 #include "src/shell/SceneNameEnum.h"
@@ -38,6 +41,17 @@ struct Options {
     bool demo = false;
 };
 
+// Fonts, tables and certificates are read by path from the resources folder
+// that the platform gives, else the one found beside the program.
+void UseResources()
+{
+    if (auto folder = pagelift::Platform::ResourceFolder(pagelift::Application::PersistentDataPath()))
+        pagelift::AppResources::SetFolder(*folder);
+    pagelift::Font::SetFontFolder(pagelift::AppResources::Folder() / "fonts");
+    if (!pagelift::Platform::HasSystemCertificateStore())
+        pagelift::TlsTrust::SetBundle(pagelift::AppResources::Folder() / "certs" / "ca-certificates.crt");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +72,7 @@ int main(int argc, char** argv)
     pagelift::Application::SetPlatformDataPath(pagelift::Platform::DefaultDataFolder());
     if (!options.dataDir.empty())
         pagelift::Application::SetPersistentDataPath(options.dataDir);
+    UseResources();
     if (!options.screenshotDir.empty())
         std::filesystem::create_directories(options.screenshotDir);
     pagelift::DeploymentSettings::Override(options.restUrl, options.socketUrl, options.logUrl);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/SocketIoJson.h"
+#include "engine/net/TlsTrust.h"
 
 #include <boost/asio/post.hpp>
 
@@ -36,11 +37,13 @@ asio::ssl::context MakeTlsContext(const SocketIoOptions& options)
     asio::ssl::context tls(asio::ssl::context::tls_client);
     tls.set_default_verify_paths();
     tls.set_verify_mode(asio::ssl::verify_peer);
-    if (!options.extraCaFile.empty()) {
+    for (const std::string& file : { TlsTrust::Bundle().string(), options.extraCaFile }) {
+        if (file.empty())
+            continue;
         boost::system::error_code error;
-        tls.load_verify_file(options.extraCaFile, error);
+        tls.load_verify_file(file, error);
         if (error)
-            Log::Error(kTag, "cannot read the certificate authorities in " + options.extraCaFile + ": " + error.message());
+            Log::Error(kTag, "cannot read the certificate authorities in " + file + ": " + error.message());
     }
     return tls;
 }

@@ -1,5 +1,6 @@
 #include "engine/net/WebTransfer.h"
 
+#include "engine/net/TlsTrust.h"
 #include "engine/net/WebRedirect.h"
 
 #include <curl/curl.h>
@@ -115,6 +116,8 @@ bool WebTransfer::Prepare()
     // Certificates are always checked; there is deliberately no switch.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string bundle = TlsTrust::Bundle().string(); !bundle.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, bundle.c_str());
     if (config.timeout.count() > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(config.timeout.count()));
     if (config.connectTimeout.count() > 0)

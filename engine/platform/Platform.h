@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace pagelift {
 
@@ -21,6 +22,18 @@ public:
     // Adds the platform's own log beside stderr (logcat on Android), where
     // it has one. Call once at start.
     static void InstallLogSink();
+
+    // Where the app's resources (fonts, translation tables, certificate
+    // bundle) can be read by path, when the platform decides it: none on a
+    // desktop, where they lie beside the program. On Android they are assets
+    // inside the package, copied once into `dataFolder`/resources (again
+    // after an update) because fonts and tables are read from files.
+    static std::optional<std::filesystem::path> ResourceFolder(const std::filesystem::path& dataFolder);
+
+    // Whether TLS can verify servers against a certificate store of the
+    // system; where it cannot (Android's store is not reachable by path), the
+    // app ships a bundle.
+    static bool HasSystemCertificateStore();
 };
 
 } // namespace pagelift

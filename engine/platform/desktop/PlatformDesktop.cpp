@@ -35,4 +35,14 @@ std::filesystem::path Platform::DefaultDataFolder()
 // stderr is the desktop's log: the default sink already writes there.
 void Platform::InstallLogSink() {}
 
+std::optional<std::filesystem::path> Platform::ResourceFolder(const std::filesystem::path&)
+{
+    return std::nullopt;
+}
+
+bool Platform::HasSystemCertificateStore()
+{
+    return true;
+}
+
 } // namespace pagelift

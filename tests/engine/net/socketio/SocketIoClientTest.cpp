@@ -5,6 +5,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -303,14 +304,6 @@ TEST(SocketIoClient, KeepsRetryingAndShutsDownPromptly)
     EXPECT_LT(took, 1s);
 }
 
-// A self-signed certificate for `san` (e.g. "IP:127.0.0.1"), written to `dir`.
-void MakeCertificate(const TempDir& dir, const std::string& san)
-{
-    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=pagelift-test -days 1 -addext subjectAltName="
-        + san + " -keyout " + (dir.Path() / "key.pem").string() + " -out " + (dir.Path() / "cert.pem").string() + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
 std::string SecureUrl(const SocketIoTestServer& server)
 {
     return "https://" + server.Url().substr(std::string("http://").size());
@@ -335,7 +328,7 @@ TEST(SocketIoClient, VerifiesTheServersCertificate)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        MakeCertificate(dir, c.san);
+        ASSERT_TRUE(WriteSelfSignedCertificate(dir.Path(), c.san));
         SocketIoTestServer server(ServerArgs({ "--tls", (dir.Path() / "key.pem").string(), (dir.Path() / "cert.pem").string() }));
         for (auto transports : { Transports::Polling, Transports::WebSocket, Transports::PollingThenWebSocket }) {
             auto options = FastOptions(Revision::V4, transports);
