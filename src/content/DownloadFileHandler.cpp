@@ -1,5 +1,6 @@
 #include "src/content/DownloadFileHandler.h"
 
+#include "engine/net/ParsedUrl.h"
 #include "engine/net/WebRequest.h"
 #include "src/shell/ConfigScript.h"
 #include "src/shell/DebugUtils.h"
@@ -10,39 +11,12 @@
 #include "src/ui/ModalManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 namespace pagelift {
 
 namespace {
-
-// "scheme://host:port" in lower case, with the scheme's default port filled in.
-std::optional<std::string> OriginOf(std::string_view url)
-{
-    auto schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos)
-        return std::nullopt;
-    std::string scheme(url.substr(0, schemeEnd));
-    std::string_view authority = url.substr(schemeEnd + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
-    std::string host(authority);
-    std::string port;
-    auto colon = authority.rfind(':');
-    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
-    }
-    std::string origin = scheme + "://" + host;
-    std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (port.empty())
-        port = origin.starts_with("https://") ? "443" : origin.starts_with("http://") ? "80" : "";
-    return origin + ":" + port;
-}
 
 // Names the kept part of an interrupted download, so that only a download of
 // the same URL (the same package version) continues it.
@@ -182,8 +156,9 @@ std::string DownloadFileHandler::FormatN2(double value)
 
 bool DownloadFileHandler::IsRestOrigin(const std::string& url)
 {
-    auto origin = OriginOf(url);
-    return origin && origin == OriginOf(ConfigScript::DomainUrl());
+    auto package = ParsedUrl::Parse(url);
+    auto rest = ParsedUrl::Parse(ConfigScript::DomainUrl());
+    return package && rest && package->Origin() == rest->Origin();
 }
 
 } // namespace pagelift
