@@ -196,6 +196,20 @@ TEST_F(BundleVersionCheckerTest, AutoDownloadAsksWithTheTotalAndRefusalQuits)
     EXPECT_EQ(handler->AdditionalResourceCount(), 3) << "refusing leaves the queue as it was";
 }
 
+TEST_F(BundleVersionCheckerTest, AnEmptyQueueStillAsksAndItsDownloadEndsAtOnce)
+{
+    bool confirmed = false;
+    handler->AskForPermission([&] { confirmed = true; }, {});
+    EXPECT_EQ(NewestBody(), "The app requires updates to run the theme. Filesize: 0.00 MB");
+    driver.Seconds(1);
+    ASSERT_TRUE(driver.Click("Button1"));
+    EXPECT_TRUE(confirmed);
+    driver.Seconds(1);
+    EXPECT_FALSE(handler->IsDownloading());
+    EXPECT_FALSE(handler->IsAskingForDownloading());
+    EXPECT_EQ(ModalManager::Count(), 0) << "the loading dialog opened and closed";
+}
+
 TEST_F(BundleVersionCheckerTest, DatabaseAloneQueuesExactlyTheTwoFiles)
 {
     FeedAccount(MakeTheme(7, { MakeVersion("1", StandardPackages("1")) }));
