@@ -3,9 +3,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { createApp } = require('../src/app');
+const { tempDir } = require('./support');
 
 async function withServer(dataDir, fn) {
   const server = createApp({ dataDir }).listen(0, '127.0.0.1');
@@ -18,7 +18,7 @@ async function withServer(dataDir, fn) {
 }
 
 test('serves the game configuration and refuses other names', async () => {
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'devserver-test-'));
+  const dataDir = tempDir();
   await withServer(dataDir, async (base) => {
     const ok = await fetch(`${base}/api/values/returnfile?fileName=Themes_ColorImage_Media_Textures_config.txt`);
     assert.strictEqual(ok.status, 200);
@@ -32,7 +32,7 @@ test('serves the game configuration and refuses other names', async () => {
 });
 
 test('an operator copy in the data folder replaces the default', async () => {
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'devserver-test-'));
+  const dataDir = tempDir();
   fs.writeFileSync(path.join(dataDir, 'game-config.json'), '{"preview_in_game":0}');
   await withServer(dataDir, async (base) => {
     const res = await fetch(`${base}/api/values/returnfile?fileName=Themes_ColorImage_Media_Textures_config.txt`);

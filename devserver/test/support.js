@@ -8,8 +8,16 @@ const { createDevServer } = require('../src/app');
 
 const ADMIN_KEY = 'test-admin-key';
 
+// Folders made for a test file go when its process ends.
+const madeDirs = [];
+process.on('exit', () => {
+  for (const dir of madeDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
+
 function tempDir() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'devserver-test-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'devserver-test-'));
+  madeDirs.push(dir);
+  return dir;
 }
 
 // A devserver on a free loopback port with a fresh data folder; its log lines
