@@ -35,6 +35,7 @@ std::optional<EngineIoHandshake> ParseHandshake(std::string_view text)
     readPositive("pingInterval", handshake.pingInterval);
     readPositive("pingTimeout", handshake.pingTimeout);
     readPositive("maxPayload", handshake.maxPayload);
+    handshake.announcedMaxPayload = json.contains("maxPayload");
     return handshake;
 }
 
@@ -115,6 +116,7 @@ void EngineIoSession::OnTransportFailure(int id, TransportFailure failure)
     }
     if (!IsMain(id))
         return;
+    serverRefused_ = serverRefused_ || failure.answered;
     // A server that refuses polling may still take a WebSocket.
     bool mayFallBack = !open_ && failure.kind == SocketIoErrorKind::UnknownTransport
         && options_.transports == SocketIoTransportChoice::PollingThenWebSocket && !triedWebSocketFallback_;

@@ -24,6 +24,8 @@ struct EngineIoHandshake {
     int pingInterval = 25000;
     int pingTimeout = 20000;
     std::size_t maxPayload = 1000000;
+    // Only revision 4 servers name it (from engine.io 6.2 on).
+    bool announcedMaxPayload = false;
 };
 
 struct SessionCallbacks {
@@ -62,6 +64,9 @@ public:
     void UseRevision3Heartbeat();
 
     EngineIoRevision Revision() const { return revision_; }
+    // A transport's handshake was answered with a refusal (an HTTP error)
+    // rather than not at all.
+    bool ServerRefused() const { return serverRefused_; }
     std::string_view TransportName() const;
     std::size_t MaxPayload() const { return handshake_.maxPayload; }
 
@@ -99,6 +104,7 @@ private:
     bool closed_ = false;
     bool triedWebSocketFallback_ = false;
     bool upgrading_ = false;
+    bool serverRefused_ = false;
     std::vector<EngineIoPacket> held_;
 
     boost::asio::steady_timer deadline_;

@@ -25,6 +25,8 @@ namespace pagelift {
 struct TransportFailure {
     SocketIoErrorKind kind = SocketIoErrorKind::Internal;
     std::string message;
+    // The server answered (an HTTP error) rather than not at all.
+    bool answered = false;
 };
 
 // What a transport reports, always on the network thread. After Close, or
@@ -81,7 +83,7 @@ std::shared_ptr<EngineIoTransport> MakeWebSocketTransport(TransportSetup setup);
 // answer is framed the revision 3 way.
 std::shared_ptr<EngineIoTransport> MakePollingTransport(TransportSetup setup, bool detectRevision);
 
-// "EIO=4&transport=websocket&sid=..." (and "b64=1" for polling in revision 3).
+// "EIO=4&transport=websocket&sid=..." (and "b64=1" for polling, in either revision).
 std::string EngineIoQuery(EngineIoRevision revision, std::string_view transport, std::string_view sid);
 
 // The server's refusal of a request: a JSON body {"code":N,"message":...}

@@ -29,6 +29,7 @@ constexpr std::size_t kBodyLimitFactor = 16;
 struct HttpAnswer {
     unsigned status = 0;
     std::string body;
+    bool binary = false;
 };
 
 // True when a body is framed the revision 3 way ("<length>:<packet>"), the
@@ -105,10 +106,12 @@ private:
             self->Fail(FailureFromHttpAnswer(answer->status, answer->body));
             co_return;
         }
-        if (self->detectRevision_ && LooksLikeRevision3(answer->body))
+        // Only a revision 3 server sends a binary body.
+        if (self->detectRevision_ && (answer->binary || LooksLikeRevision3(answer->body)))
             self->setup_.revision = EngineIoRevision::V3;
         self->detectRevision_ = false;
-        auto packets = EngineIoCodec::DecodePayload(answer->body, self->setup_.revision);
+        auto packets = answer->binary ? EngineIoCodec::DecodeBinaryPayload(answer->body)
+                                      : EngineIoCodec::DecodePayload(answer->body, self->setup_.revision);
         if (!packets) {
             self->Fail({ SocketIoErrorKind::Internal, "malformed polling body: " + packets.error });
             co_return;
@@ -212,7 +215,8 @@ private:
         parser.body_limit(setup_.maxReceiveBytes * kBodyLimitFactor);
         co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
         auto& response = parser.get();
-        co_return HttpAnswer { response.result_int(), std::move(response.body()) };
+        bool binary = response[http::field::content_type].starts_with("application/octet-stream");
+        co_return HttpAnswer { response.result_int(), std::move(response.body()), binary };
     }
 
     void Fail(TransportFailure failure)

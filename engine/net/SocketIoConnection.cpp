@@ -12,6 +12,9 @@ namespace {
 
 namespace asio = boost::asio;
 constexpr const char* kTag = "SocketIo";
+// A revision 3 server sends its join together with the handshake; a revision
+// 4 one waits for the client's, up to its connect time-out (45 s by default).
+constexpr std::chrono::milliseconds kOwnJoinWait { 500 };
 
 SocketIoError Internal(std::string text) { return { SocketIoErrorKind::Internal, std::move(text) }; }
 
@@ -59,6 +62,7 @@ SocketIoConnection::SocketIoConnection(SocketIoUrl url, SocketIoOptions options,
     , backoff_(options.reconnectionDelay, options.reconnectionDelayMax, options.randomizationFactor)
     , reconnectTimer_(io_)
     , connectTimer_(io_)
+    , joinTimer_(io_)
 {
     if (options_.revision == EngineIoRevisionChoice::V3)
         knownRevision_ = EngineIoRevision::V3;
@@ -221,18 +225,39 @@ void SocketIoConnection::Connect()
     session_->Start();
 }
 
-void SocketIoConnection::OnEngineOpen(const EngineIoHandshake&)
+// Revision 4 servers wait for the client to join the namespace; revision 3
+// servers join it by themselves and announce it, and take a join from the
+// client for a second socket. Polling tells the revisions apart by the
+// framing of the handshake, and so does a handshake that names maxPayload
+// (revision 4 only); otherwise (a WebSocket to an unknown server) the client
+// waits a moment for the server's own join before sending its own.
+void SocketIoConnection::OnEngineOpen(const EngineIoHandshake& handshake)
 {
     engineOpened_ = true;
-    knownRevision_ = session_->Revision();
     Publish();
-    // Revision 4 servers wait for the client to join the namespace; revision 3
-    // servers join it by themselves and announce it.
-    if (session_->Revision() == EngineIoRevision::V4) {
-        SocketIoPacket join;
-        join.type = SocketIoType::Connect;
-        Write(join);
+    if (session_->Revision() == EngineIoRevision::V3) {
+        knownRevision_ = EngineIoRevision::V3;
+        return;
     }
+    bool sure = knownRevision_ == EngineIoRevision::V4 || handshake.announcedMaxPayload || session_->TransportName() == "polling";
+    if (sure) {
+        knownRevision_ = EngineIoRevision::V4;
+        JoinNamespace();
+        return;
+    }
+    joinTimer_.expires_after(kOwnJoinWait);
+    joinTimer_.async_wait([weak = weak_from_this(), generation = generation_](const boost::system::error_code& error) {
+        auto self = weak.lock();
+        if (!error && self && self->generation_ == generation && self->state_ == State::Connecting)
+            self->JoinNamespace();
+    });
+}
+
+void SocketIoConnection::JoinNamespace()
+{
+    SocketIoPacket join;
+    join.type = SocketIoType::Connect;
+    Write(join);
 }
 
 void SocketIoConnection::OnEngineMessage(EngineIoPacket packet)
@@ -305,9 +330,12 @@ void SocketIoConnection::OnNamespaceConnect(const SocketIoPacket& packet)
     // A revision 4 handshake answered without a namespace session id comes
     // from a socket.io 2.x server: from now on the client pings.
     bool hasSid = packet.data.is_object() && packet.data.contains("sid");
+    joinTimer_.cancel();
     if (session_->Revision() == EngineIoRevision::V4 && !hasSid) {
         session_->UseRevision3Heartbeat();
         knownRevision_ = EngineIoRevision::V3;
+    } else if (hasSid) {
+        knownRevision_ = EngineIoRevision::V4;
     }
     state_ = State::Connected;
     connected_ = true;
@@ -349,10 +377,13 @@ void SocketIoConnection::Drop(std::string reason, std::optional<SocketIoError> e
         return;
     bool wasConnected = state_ == State::Connected;
     held_ = false;
-    // A server that refused the handshake may have changed (say, to one that
-    // no longer takes revision 3): the next attempt finds the revision again.
-    if (!engineOpened_ && options_.revision == EngineIoRevisionChoice::Auto)
+    // A server that answered the handshake with a refusal may have changed
+    // (say, to one that no longer takes revision 3): the next attempt finds
+    // the revision again. One that did not answer at all (a restart under
+    // way) is the same server still.
+    if (!engineOpened_ && options_.revision == EngineIoRevisionChoice::Auto && session_->ServerRefused())
         knownRevision_.reset();
+    joinTimer_.cancel();
     ++generation_;
     session_->Close();
     // Drop often runs inside one of the session's own callbacks: it is

@@ -57,6 +57,7 @@ private:
     void OnEngineClose(std::string reason, std::optional<SocketIoError> error);
     void OnPacket(SocketIoPacket packet);
     void OnNamespaceConnect(const SocketIoPacket& packet);
+    void JoinNamespace();
     void OnEvent(const SocketIoPacket& packet);
     void Drop(std::string reason, std::optional<SocketIoError> error);
     void ScheduleReconnect();
@@ -85,8 +86,11 @@ private:
     Backoff backoff_;
     boost::asio::steady_timer reconnectTimer_;
     boost::asio::steady_timer connectTimer_;
-    // Found once per client: a server that answered in revision 3 keeps
-    // getting revision 3 after a reconnect.
+    // The wait for a revision 3 server's own join, over a WebSocket.
+    boost::asio::steady_timer joinTimer_;
+    // Found once per client and kept across reconnections and their refused
+    // retries: only a server that answered a handshake with a refusal is
+    // asked again. Over a WebSocket it is known only from the namespace join.
     std::optional<EngineIoRevision> knownRevision_;
     // While held, emits go to the buffer even when connected: the rejoin
     // handlers' emits go first.

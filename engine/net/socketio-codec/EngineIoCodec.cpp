@@ -97,6 +97,34 @@ Decoded<std::vector<EngineIoPacket>> DecodeV3Payload(std::string_view body)
 
 } // namespace
 
+Decoded<std::vector<EngineIoPacket>> DecodeBinaryPayload(std::string_view body)
+{
+    using Result = Decoded<std::vector<EngineIoPacket>>;
+    std::vector<EngineIoPacket> packets;
+    while (!body.empty()) {
+        auto kind = static_cast<unsigned char>(body[0]);
+        if (kind > 1)
+            return Result::Fail("binary payload packet of an unknown kind");
+        std::size_t length = 0;
+        std::size_t at = 1;
+        for (; at < body.size() && static_cast<unsigned char>(body[at]) != 0xff; ++at) {
+            auto digit = static_cast<unsigned char>(body[at]);
+            if (digit > 9 || at > kMaxLengthDigits)
+                return Result::Fail("malformed length in a binary payload");
+            length = length * 10 + digit;
+        }
+        if (at == 1 || at >= body.size() || length > body.size() - at - 1)
+            return Result::Fail("packet length runs past the binary payload");
+        std::string_view piece = body.substr(at + 1, length);
+        auto packet = kind == 0 ? DecodeTextFrame(piece) : DecodeBinaryFrame(piece, EngineIoRevision::V3);
+        if (!packet)
+            return Result::Fail(packet.error);
+        packets.push_back(std::move(*packet.value));
+        body.remove_prefix(at + 1 + length);
+    }
+    return Result::Ok(std::move(packets));
+}
+
 Decoded<EngineIoPacket> DecodeTextFrame(std::string_view frame)
 {
     if (!utf8::IsValid(frame))

@@ -55,6 +55,13 @@ std::string EncodeBinaryFrame(const EngineIoPacket& packet, EngineIoRevision rev
 Decoded<std::vector<EngineIoPacket>> DecodePayload(std::string_view body, EngineIoRevision revision);
 std::string EncodePayload(const std::vector<EngineIoPacket>& packets, EngineIoRevision revision);
 
+// A revision 3 polling body of type application/octet-stream, which a server
+// sends when the client did not ask for base64 at the handshake: per packet
+// a byte 0 (text) or 1 (binary), the length as one byte per decimal digit,
+// 0xff, then the packet (text: type digit and UTF-8 data; binary: type byte
+// and raw data).
+Decoded<std::vector<EngineIoPacket>> DecodeBinaryPayload(std::string_view body);
+
 // How many bytes `packet` adds to a polling body, separator included.
 std::size_t EncodedPayloadSize(const EngineIoPacket& packet, EngineIoRevision revision);
 

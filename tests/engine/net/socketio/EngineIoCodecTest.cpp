@@ -79,6 +79,38 @@ TEST(EngineIoCodec, RefusesMalformedPayloads)
     }
 }
 
+// The binary polling body of a revision 3 server: text and binary packets
+// with their lengths as one byte per decimal digit.
+TEST(EngineIoCodec, ReadsBinaryPollingBodies)
+{
+    using namespace std::string_literals;
+    auto decoded = EngineIoCodec::DecodeBinaryPayload("\x00\x02\xff" "40"s + "\x00\x01\x01\xff" "42[\"bin\",1]"s
+        + "\x01\x05\xff\x04\x01\x00\xff\x0a"s + "\x00\x04\xff" "4\xe2\x82\xac"s);
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(*decoded.value, (std::vector<EngineIoPacket> {
+        { EngineIoType::Message, "0", false },
+        { EngineIoType::Message, "2[\"bin\",1]", false },
+        { EngineIoType::Message, "\x01\x00\xff\x0a"s, true },
+        { EngineIoType::Message, "\xe2\x82\xac", false },
+    }));
+    EXPECT_TRUE(EngineIoCodec::DecodeBinaryPayload(""));
+
+    const std::vector<std::string> broken {
+        "\x02\x01\xff" "4"s, // unknown kind
+        "\x00\x0a\xff" "4"s, // a digit byte over 9
+        "\x00\x05\xff" "4"s, // runs past the end
+        "\x00\x01"s, // no 0xff
+        "\x00\xff"s, // no digits
+        "\x01\x02\xff\x05\x01"s, // binary of a type other than message
+        "\x00\x02\xff" "4\xff"s, // text that is not UTF-8
+        "\x00" + std::string(20, '\x09') + "\xff"s, // a length beyond reason
+    };
+    for (const auto& body : broken) {
+        SCOPED_TRACE(testing::PrintToString(body));
+        EXPECT_FALSE(EngineIoCodec::DecodeBinaryPayload(body));
+    }
+}
+
 TEST(EngineIoCodec, WebSocketFramesDifferByRevisionOnlyForBinary)
 {
     EXPECT_EQ(EngineIoCodec::EncodeTextFrame(Of(EngineIoType::Ping, "probe")), "2probe");

@@ -102,6 +102,7 @@ TEST(SocketIoFraming, EventsSurviveDeliveryInRandomChunks)
         EngineIoRevisionChoice revision;
         SocketIoTransportChoice transports;
         int expectRevision;
+        bool binaryBodies = false;
     };
     const std::vector<Case> cases {
         { "v4 WebSocket", "4", EngineIoRevisionChoice::Auto, SocketIoTransportChoice::WebSocket, 4 },
@@ -112,10 +113,15 @@ TEST(SocketIoFraming, EventsSurviveDeliveryInRandomChunks)
         // polling framing, or from a namespace connect without a session id.
         { "v3 polling, found", "3", EngineIoRevisionChoice::Auto, SocketIoTransportChoice::PollingThenWebSocket, 3 },
         { "v3 WebSocket, found", "3", EngineIoRevisionChoice::Auto, SocketIoTransportChoice::WebSocket, 3 },
+        // Binary polling bodies are read by their content type.
+        { "v3 polling, binary bodies, found", "3", EngineIoRevisionChoice::Auto, SocketIoTransportChoice::Polling, 3, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RawServer server({ "--eio", c.eio });
+        std::vector<std::string> args { "--eio", c.eio };
+        if (c.binaryBodies)
+            args.push_back("--binary-bodies");
+        RawServer server(args);
         Client client(server.Url(), Options(c.revision, c.transports));
         ASSERT_TRUE(client.WaitDone());
         client.ExpectScript();

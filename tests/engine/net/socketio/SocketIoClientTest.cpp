@@ -177,6 +177,48 @@ TEST(SocketIoClient, ReconnectsAfterServerDisconnectAndRestart)
     EXPECT_EQ(c.record.Args("echo"), (std::vector<SocketIoArgs> { { "while down 1" }, { "while down 2" } }));
 }
 
+// A socket.io 2.x server (Engine.IO revision 3), the revision left for the
+// client to find, in every transport setting: one server-side socket per
+// session (over a WebSocket both revisions look alike, and a stray join makes
+// a 2.x server open a second socket), its greeting once, binary from the
+// server over polling, and a quiet heartbeat.
+TEST(SocketIoClient, FindsTheRevisionOfASocketIo2ServerInEveryTransportSetting)
+{
+    for (auto transports : { Transports::PollingThenWebSocket, Transports::WebSocket, Transports::Polling }) {
+        SCOPED_TRACE(static_cast<int>(transports));
+        SocketIoTestServer server(ServerArgs({ "--v2" }));
+        Connected c(server.Url(), FastOptions(Revision::Auto, transports), { "welcome", "count", "binary" });
+        ASSERT_TRUE(c.WaitConnected());
+        EXPECT_EQ(c.client.Revision(), 3);
+        c.client.Emit("binary");
+        ASSERT_TRUE(c.WaitFor([&] { return !c.record.Args("binary").empty(); }));
+        EXPECT_EQ(c.record.Args("binary")[0], (SocketIoArgs { SocketIoValue::Bytes(std::string("\x01\x02\x03\xff", 4)) }));
+        std::this_thread::sleep_for(1000ms);
+        c.client.Emit("count");
+        ASSERT_TRUE(c.WaitFor([&] { return !c.record.Args("count").empty(); }));
+        EXPECT_EQ(c.record.Args("count")[0], (SocketIoArgs { 1 }));
+        EXPECT_EQ(c.record.Args("welcome").size(), 1u);
+        EXPECT_TRUE(c.record.disconnects.empty());
+        EXPECT_TRUE(c.record.errors.empty()) << c.record.errors.front().text;
+    }
+}
+
+// What the client learned of a 2.x server outlives the refused retries of a
+// restart: the new session again holds one server-side socket.
+TEST(SocketIoClient, ARestartOfASocketIo2ServerKeepsTheLearnedRevision)
+{
+    SocketIoTestServer server(ServerArgs({ "--v2" }));
+    Connected c(server.Url(), FastOptions(Revision::Auto, Transports::WebSocket), { "welcome", "count" });
+    ASSERT_TRUE(c.WaitConnected());
+    c.client.Emit("restart", { 700 });
+    ASSERT_TRUE(c.WaitFor([&] { return c.record.reconnects.size() == 1; }));
+    EXPECT_GE(c.record.reconnects[0], 2u) << "the restart should have refused some retries";
+    c.client.Emit("count");
+    ASSERT_TRUE(c.WaitFor([&] { return !c.record.Args("count").empty(); }));
+    EXPECT_EQ(c.record.Args("count")[0], (SocketIoArgs { 1 }));
+    EXPECT_EQ(c.record.Args("welcome").size(), 2u);
+}
+
 // A server that stops answering (frozen) is found dead by the heartbeat, in
 // both revisions, and the client comes back once it answers again.
 TEST(SocketIoClient, PingTimeoutWhenTheServerStopsAnswering)

@@ -8,6 +8,9 @@
 //   --eio 3|4         framing and heartbeat direction of the server
 //   --bad <kind>      on the first connection only: utf8 | truncated | stray-binary
 //   --seed <n>        seeds the chunk sizes, so that a failing run can be repeated
+//   --binary-bodies   revision 3 polling bodies that hold binary go out in the
+//                     binary (XHR2) form, as a 2.x server sends them to a client
+//                     that did not ask for base64
 // On "40" the server answers the namespace connect and sends the script: events
 // "n" with 0, 1, 2, ... and texts of many sizes and scripts, and every fifth a
 // binary event "bin"; then "done".
@@ -20,10 +23,12 @@ function option(name, fallback) {
 }
 const eio = Number(option('--eio', 4));
 let bad = option('--bad', '');
+const binaryBodies = process.argv.includes('--binary-bodies');
 // A polling body of several hundred kilobytes in 64-byte pieces takes about a
 // second to arrive, and only a whole body counts as heard: the heartbeat
 // window is longer than in the other tests.
-const handshake = JSON.stringify({ sid: 'raw', upgrades: [], pingInterval: 1000, pingTimeout: 1000, maxPayload: 1000000 });
+// Only revision 4 servers name maxPayload.
+const handshake = JSON.stringify({ sid: 'raw', upgrades: [], pingInterval: 1000, pingTimeout: 1000, ...(eio === 4 ? { maxPayload: 1000000 } : {}) });
 const texts = ['a', 'Tiếng Việt', '€😀€', 'x'.repeat(130), 'y'.repeat(70000), '\u0000\u001f"\\'];
 
 // The scripted Engine.IO packets: strings are text packets, Buffers binary.
@@ -161,6 +166,16 @@ function encodePayload(packets) {
   return eio === 4 ? text.join('\x1e') : text.map((p) => p.length + ':' + p).join('');
 }
 
+// Per packet: 0 (text) or 1 (binary), the length one byte per decimal digit,
+// 255, then the packet (binary: the message type byte 4 first).
+function encodeBinaryPayload(packets) {
+  return Buffer.concat(packets.map((p) => {
+    const bytes = typeof p === 'string' ? Buffer.from(p, 'utf8') : Buffer.concat([Buffer.from([4]), p]);
+    const digits = String(bytes.length).split('').map(Number);
+    return Buffer.concat([Buffer.from([typeof p === 'string' ? 0 : 1, ...digits, 255]), bytes]);
+  }));
+}
+
 function decodePayload(body) {
   if (eio === 4) return body.split('\x1e');
   const packets = [];
@@ -177,8 +192,10 @@ function flush() {
   if (!polling.held || polling.queue.length === 0) return;
   const res = polling.held;
   polling.held = null;
-  const body = Buffer.from(encodePayload(polling.queue.splice(0)), 'utf8');
-  res.writeHead(200, { 'Content-Type': 'text/plain; charset=UTF-8' });
+  const packets = polling.queue.splice(0);
+  const binary = binaryBodies && eio === 3 && packets.some((p) => typeof p !== 'string');
+  const body = binary ? encodeBinaryPayload(packets) : Buffer.from(encodePayload(packets), 'utf8');
+  res.writeHead(200, { 'Content-Type': binary ? 'application/octet-stream' : 'text/plain; charset=UTF-8' });
   writeChunked((b) => res.write(b), body, () => res.end());
 }
 

@@ -6,6 +6,7 @@
 //   --eio3                                  also accept Engine.IO 3 clients
 //   --max-payload bytes                     the server's maxHttpBufferSize
 //   --tls key.pem cert.pem                  https and wss instead of http and ws
+//   --v2                                    a socket.io 2.x server (Engine.IO 3) instead
 //
 // What a connected client may ask of it, by event:
 //   "echo" ...args            answered with "echo" ...args
@@ -16,12 +17,16 @@
 //   "big" n                   answered with "big" and a string of n characters
 //   "headers"                 answered with "headers" and the handshake's headers
 //   "restart" ms              all clients dropped, listening again after ms
+//   "count"                   answered with "count" and the number of live sockets
+//   "binary"                  answered with "binary" and the bytes 01 02 03 ff
+// Every client is greeted with "welcome" on connection.
 // SIGUSR1 restarts it too; SIGSTOP (from the test) makes it stop answering.
 const path = require('path');
 const fs = require('fs');
 const http = require('http');
 const https = require('https');
-const { Server } = require(path.join(__dirname, '../../../../devserver/node_modules/socket.io'));
+const modules = path.join(__dirname, '../../../../devserver/node_modules');
+const v2 = process.argv.includes('--v2');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -43,11 +48,17 @@ let io = null;
 const tlsAt = process.argv.indexOf('--tls');
 const tls = tlsAt >= 0 ? { key: fs.readFileSync(process.argv[tlsAt + 1]), cert: fs.readFileSync(process.argv[tlsAt + 2]) } : null;
 
+let live = 0;
+
 function start() {
   server = tls ? https.createServer(tls) : http.createServer();
-  io = new Server(server, settings);
+  io = v2 ? require(path.join(modules, 'socket.io-v2'))(server, settings) : new (require(path.join(modules, 'socket.io')).Server)(server, settings);
   io.on('connection', (socket) => {
-    console.log(`connected ${socket.id} eio${socket.conn.protocol} ${socket.conn.transport.name}`);
+    live += 1;
+    console.log(`connected ${socket.id} eio${socket.conn.protocol || 3} ${socket.conn.transport.name}`);
+    socket.emit('welcome');
+    socket.on('count', () => socket.emit('count', live));
+    socket.on('binary', () => socket.emit('binary', Buffer.from([1, 2, 3, 255])));
     socket.conn.on('upgrade', (transport) => console.log(`upgraded ${socket.id} ${transport.name}`));
     socket.on('echo', (...args) => socket.emit('echo', ...args));
     socket.on('join', (room) => { socket.join(room); socket.emit('joined', room); });
@@ -57,8 +68,11 @@ function start() {
     socket.on('big', (n) => socket.emit('big', 'x'.repeat(n)));
     socket.on('headers', () => socket.emit('headers', socket.handshake.headers));
     socket.on('restart', (ms) => restart(ms));
-    socket.onAny((event) => console.log(`event ${event}`));
-    socket.on('disconnect', (reason) => console.log(`disconnected ${socket.id} ${reason}`));
+    if (socket.onAny) socket.onAny((event) => console.log(`event ${event}`));
+    socket.on('disconnect', (reason) => {
+      live -= 1;
+      console.log(`disconnected ${socket.id} ${reason}`);
+    });
   });
   server.listen(port, '127.0.0.1', () => {
     port = server.address().port;
@@ -68,7 +82,8 @@ function start() {
 
 function restart(ms) {
   io.close(() => setTimeout(start, ms || 0));
-  io.disconnectSockets(true);
+  if (v2) Object.values(io.sockets.sockets).forEach((socket) => socket.disconnect(true));
+  else io.disconnectSockets(true);
 }
 
 process.on('SIGUSR1', () => restart(300));
