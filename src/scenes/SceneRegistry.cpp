@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "src/scenes/LoginScene.h"
+#include "src/scenes/MainScene.h"
 #include "src/scenes/PersistentLayout.h"
 #include "src/scenes/PlaceholderScene.h"
 #include "src/shell/SceneNameEnum.h"
@@ -12,7 +13,8 @@ void SceneRegistry::RegisterAll(Engine& engine)
 {
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Preload)), PersistentLayout::Build);
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Login)), LoginScene::Build);
-    for (SceneName scene : { SceneName::Menu, SceneName::Model, SceneName::Main, SceneName::SelectTheme }) {
+    engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Main)), MainScene::Build);
+    for (SceneName scene : { SceneName::Menu, SceneName::Model, SceneName::SelectTheme }) {
         std::string_view name = SceneNameEnum::Name(scene);
         engine.RegisterScene(std::string(name), [name] { PlaceholderScene::Build(name); });
     }

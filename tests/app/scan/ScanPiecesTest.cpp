@@ -2,6 +2,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/ui/Text.h"
+#include "src/scan/AppController.h"
 #include "src/scan/CaptureOrientation.h"
 #include "src/scan/CheckCaptureBound.h"
 #include "src/scan/JpegEncoder.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace pagelift {
@@ -189,6 +191,22 @@ TEST_F(ScanSceneUiTest, FramingIndicatorFollowsTheCapturesBoundsSignals)
     root->SetActive(false);
     arCamera->Capture().Update(camera, partlyOut);
     EXPECT_TRUE(good->ActiveSelf()) << "a disabled indicator no longer listens";
+}
+
+TEST_F(ScanSceneUiTest, NarrationLanguageCodeFollowsTheCurrentLanguageIgnoringCase)
+{
+    for (const auto& [name, code] : std::vector<std::pair<std::string, std::string>> {
+             { "VIETnamese", "VN" }, { "english", "EN" }, { "Français", "FR" } }) {
+        std::ofstream(data.Path() / (code + ".json"))
+            << R"({"language": ")" << name << R"(", "code": ")" << code << R"(", "phrases": {}})";
+    }
+    ASSERT_TRUE(LocalizationManager::Instance().LoadFolder(data.Path()));
+    auto* app = GameObject::Create("Controller")->AddComponent<AppController>();
+    const std::pair<const char*, const char*> cases[] = { { "VN", "vn" }, { "EN", "us" }, { "FR", "" } };
+    for (const auto& [language, narration] : cases) {
+        ASSERT_TRUE(LocalizationManager::Instance().SetCurrentLanguage(language));
+        EXPECT_EQ(app->CurrentLanguage(), narration) << language;
+    }
 }
 
 } // namespace

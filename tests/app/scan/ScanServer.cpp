@@ -1,6 +1,8 @@
 #include "tests/app/scan/ScanServer.h"
 
+#include "engine/io/SettingsStore.h"
 #include "engine/net/WebRequest.h"
+#include "src/shell/GlobalData.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,11 @@ void Wait(WebRequest& request)
 
 std::string ScanServer::LoginDemoDevice(const DevServer& server)
 {
+    return LoginDemoDeviceRecord(server).token;
+}
+
+ScanServer::Login ScanServer::LoginDemoDeviceRecord(const DevServer& server)
+{
     WebRequest request(server.BaseUrl() + "/api/auth/logindevice", "POST");
     request.AddField("code", server.DemoCode());
     request.AddField("deviceType", "android");
@@ -32,7 +39,27 @@ std::string ScanServer::LoginDemoDevice(const DevServer& server)
     const auto answer = nlohmann::json::parse(request.Text(), nullptr, false);
     if (!answer.is_object() || !answer.contains("data"))
         return {};
-    return answer["data"]["device"].value("token", std::string());
+    const auto& device = answer["data"]["device"];
+    return { device.value("token", std::string()), device.value("deviceId", std::string()),
+        device.value("devicePackId", std::string()), device.value("name", std::string()) };
+}
+
+void ScanServer::StoreLogin(const Login& login)
+{
+    SettingsStore& store = SettingsStore::Shared();
+    store.SetString(GlobalData::Pref_UserToken_string, login.token);
+    store.SetString(GlobalData::Pref_DeviceId_string, login.deviceId);
+    store.SetString(GlobalData::Pref_DevicePackId_string, login.devicePackId);
+    store.SetString(GlobalData::Pref_DeviceName_string, login.name);
+}
+
+void ScanServer::Admin(const DevServer& server, const std::string& path, const std::string& json)
+{
+    WebRequest request(server.BaseUrl() + "/admin/" + path, "POST");
+    request.SetRequestHeader("X-Admin-Key", server.AdminKey());
+    request.SetBody(json, "application/json");
+    Wait(request);
+    ASSERT_EQ(request.ResponseCode(), 200) << request.Text();
 }
 
 void ScanServer::SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times)

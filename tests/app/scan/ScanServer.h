@@ -11,8 +11,17 @@ namespace pagelift::test {
 // Plain blocking calls to the devserver for the scan tests' set-up: they
 // poll the request on the test's thread, no frames needed.
 struct ScanServer {
+    struct Login {
+        std::string token, deviceId, devicePackId, name;
+    };
     // Logs the demo device in and returns its token.
     static std::string LoginDemoDevice(const DevServer& server);
+    // The same, with the device's record.
+    static Login LoginDemoDeviceRecord(const DevServer& server);
+    // Keeps the login in the settings store, as the Login scene does.
+    static void StoreLogin(const Login& login);
+    // An operator command: POST /admin/<path> with a JSON body.
+    static void Admin(const DevServer& server, const std::string& path, const std::string& json = "{}");
     // Makes `path` answer with `mode` ("error": HTTP 500) for the next `times` requests.
     static void SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times);
     // The body of a GET, with its status.
