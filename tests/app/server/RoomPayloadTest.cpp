@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return echoes > before; })) << packet;
     }
 
-    NodeProcess bare { (DevServer::SourceDir() / ".." / "tests" / "engine" / "net" / "socketio" / "socketio-test-server.js").string(), {} };
+    NodeProcess bare { (DevServer::SourceDir() / ".." / "tests" / "engine" / "net" / "socketio" / "socketio-test-server.js").string(), { "--log-args" } };
     SocketController* socket = nullptr;
     std::vector<float> times;
     int echoes = 0;
@@ -89,6 +89,43 @@ TEST_F(RoomPayloadTest, TheHandOverAnswerOfAnotherDeviceIsNotReadFurther)
     Receive("ResponseReceiveTexture", R"("{\"ToDeviceId\":\"d-2\",\"Time\":\"soon\"}")");
     EXPECT_TRUE(times.empty());
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// What the room server receives: one string argument each, the compact JSON
+// text of the payload with its members in a fixed order, unknown values null.
+TEST_F(RoomPayloadTest, EmitsCarryTheirPayloadAsCompactJsonTextInOrder)
+{
+    socket->JoinRoom();
+    bare.WaitForLine(R"(event JoinRoom ["{\"roomName\":\"pack-1\",\"deviceName\":\"Hall tablet\"}"])");
+    socket->NotifyChangeTheme();
+    bare.WaitForLine(R"(event NotifyChangeTheme ["{\"roomName\":\"pack-1\",\"DeviceId\":\"d-1\"}"])");
+    socket->SetTexture("http://host/uploads/a.jpg", "Crab");
+    bare.WaitForLine(R"(event SetTexture ["{\"base64\":\"http://host/uploads/a.jpg\",\"fileName\":\"Crab\",)"
+                     R"(\"DeviceId\":\"d-1\",\"DeviceName\":\"Hall tablet\",\"roomName\":\"pack-1\"}"])");
+    GlobalData::Instance().ResetGlobalData();
+    socket->LeaveRoom();
+    bare.WaitForLine(R"(event LeaveRoom ["{\"roomName\":null,\"deviceName\":null}"])");
+}
+
+TEST_F(RoomPayloadTest, AReconnectionRejoinsOnlyWhileAPackIdIsStored)
+{
+    // The rejoin runs in a frame, just before the reconnect handlers.
+    int reconnects = 0;
+    socket->Client()->OnReconnect([&](unsigned) { ++reconnects; });
+    auto reconnectAfterRestart = [&] {
+        const int before = reconnects;
+        socket->Client()->Emit("restart", { 100 });
+        ASSERT_TRUE(RunUntil([&] { return reconnects > before; }, std::chrono::seconds(15)));
+    };
+    reconnectAfterRestart();
+    bare.WaitForLine(R"(event JoinRoom ["{\"roomName\":\"pack-1\")");
+
+    GlobalData::Instance().ResetGlobalData();
+    reconnectAfterRestart();
+    socket->Client()->Emit("echo", { "after" });
+    for (std::string line = bare.WaitForLine("event "); line.find("event echo") == std::string::npos;
+         line = bare.WaitForLine("event "))
+        EXPECT_EQ(line.find("JoinRoom"), std::string::npos) << "no pack id, no join: " << line;
 }
 
 } // namespace

@@ -60,11 +60,13 @@ TEST(SocketIoHandshake, ExtraHeadersGoWithEveryTransportAndCanBeReplaced)
 // The server restarts; an emit made while it is away waits in the buffer.
 // It is a broadcast to a room, which only reaches this client if the rejoin
 // went out first.
-TEST(SocketIoRejoin, TheRejoinGoesOutBeforeWhatWasBufferedWhileDown)
+class SocketIoRejoin : public ::testing::TestWithParam<SocketIoTransportChoice> { };
+
+TEST_P(SocketIoRejoin, TheRejoinGoesOutBeforeWhatWasBufferedWhileDown)
 {
     SocketIoTestServer server;
     MainThreadQueue queue;
-    SocketIoClient client(server.Url(), queue, Fast(SocketIoTransportChoice::WebSocket));
+    SocketIoClient client(server.Url(), queue, Fast(GetParam()));
     std::vector<std::string> seen;
     int rejoins = 0;
     client.OnRejoin([&](unsigned) {
@@ -92,6 +94,10 @@ TEST(SocketIoRejoin, TheRejoinGoesOutBeforeWhatWasBufferedWhileDown)
     EXPECT_EQ(seen, (std::vector<std::string> { "joined", "reconnect", "joined", "room buffered", "echo" }));
     EXPECT_EQ(rejoins, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, SocketIoRejoin,
+    ::testing::Values(SocketIoTransportChoice::WebSocket, SocketIoTransportChoice::Polling,
+        SocketIoTransportChoice::PollingThenWebSocket));
 
 } // namespace
 } // namespace pagelift::test

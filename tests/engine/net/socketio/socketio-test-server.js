@@ -7,6 +7,8 @@
 //   --max-payload bytes                     the server's maxHttpBufferSize
 //   --tls key.pem cert.pem                  https and wss instead of http and ws
 //   --v2                                    a socket.io 2.x server (Engine.IO 3) instead
+//   --log-args                              "event <name> <JSON of the arguments>" per event
+//                                           instead of the name alone
 //
 // What a connected client may ask of it, by event:
 //   "echo" ...args            answered with "echo" ...args
@@ -41,6 +43,7 @@ const settings = {
   transports: { polling: ['polling'], websocket: ['websocket'], both: ['polling', 'websocket'] }[option('--transports', 'both')],
 };
 
+const logArgs = process.argv.includes('--log-args');
 let port = 0;
 let server = null;
 let io = null;
@@ -68,7 +71,7 @@ function start() {
     socket.on('big', (n) => socket.emit('big', 'x'.repeat(n)));
     socket.on('headers', () => socket.emit('headers', socket.handshake.headers));
     socket.on('restart', (ms) => restart(ms));
-    if (socket.onAny) socket.onAny((event) => console.log(`event ${event}`));
+    if (socket.onAny) socket.onAny((event, ...args) => console.log(logArgs ? `event ${event} ${JSON.stringify(args)}` : `event ${event}`));
     socket.on('disconnect', (reason) => {
       live -= 1;
       console.log(`disconnected ${socket.id} ${reason}`);
