@@ -165,6 +165,8 @@ std::optional<std::string> BundleVersionChecker::FileNameProblem(std::string_vie
         return "empty name";
     if (fileName == "." || fileName == ".." || fileName.find("..") != std::string_view::npos)
         return "holds \"..\"";
+    if (fileName == versionFileName)
+        return "names the version file";
     for (unsigned char c : fileName) {
         if (c == '/' || c == '\\')
             return "holds a path separator";

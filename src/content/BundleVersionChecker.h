@@ -48,7 +48,8 @@ public:
     static std::filesystem::path ThemeFolder(int themeId);
     static std::filesystem::path VersionFilePath(int themeId);
     // Why a server-given package file name cannot be stored (a path
-    // separator, "..", a colon, a line break, an absolute name), or none.
+    // separator, "..", a colon, a line break, an absolute name, the version
+    // file's own name), or none.
     static std::optional<std::string> FileNameProblem(std::string_view fileName);
     // The order in which versions are considered: highest first, equal
     // texts in the server's order.

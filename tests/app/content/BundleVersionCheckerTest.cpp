@@ -78,7 +78,7 @@ TEST_F(BundleVersionCheckerTest, SelectsPackagesByTheSkipRules)
     std::vector<Package> packages;
     for (const char* name : { "android_bundle.thmarc", "ios_bundle.thmarc", "content.zip", "CONTENT.ZIP", "script.txt", "Script.txt",
              "SharedLibrary.dll", "backgroundled.mp4", "", "database.xml", "../evil.dat", "sub/dir.dat", "C:evil.dat",
-             "line\nbreak.dat", "/abs.dat", "a..b.dat" })
+             "line\nbreak.dat", "/abs.dat", "a..b.dat", "version.txt" })
         packages.push_back(MakePackage(name, "1"));
     Package injected = MakePackage("database.dat", "1\nandroid_bundle.thmarc:1");
     packages.push_back(injected);
