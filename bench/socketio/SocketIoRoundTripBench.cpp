@@ -1,7 +1,8 @@
 // Round trips through a real socket.io server on loopback (emit, server echo,
-// handler), for our client and for the reference Node client against the same
-// server in the same run. Prints events per second and the median latency of
-// sequential round trips, then the rate of a burst.
+// handler), for our client and for the reference Node client of the server's
+// generation against the same server in the same run: a socket.io 4 server,
+// then a 2.x one (Engine.IO revision 3). Prints events per second and the
+// median latency of sequential round trips, then the rate of a burst.
 
 #include "tests/support/NodeProcess.h"
 #include "engine/core/Log.h"
@@ -92,21 +93,21 @@ private:
     long long received_ = 0;
 };
 
-} // namespace
+struct Row {
+    Figures ours;
+    Figures theirs;
+    double ourBurst = 0;
+    double theirBurst = 0;
+};
 
-int main(int argc, char** argv)
+// Rounds alternate between the two clients so that the load of a busy
+// machine falls on both alike; the medians of the rounds are reported.
+Row Measure(const std::vector<std::string>& serverArgs, const std::vector<std::string>& referenceArgs, int count)
 {
-    int count = argc > 1 ? std::stoi(argv[1]) : 10000;
-    Log::SetSink([](LogLevel level, std::string_view line) {
-        if (level != LogLevel::Info)
-            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-    });
-    test::NodeProcess server(PAGELIFT_SOCKETIO_TEST_SERVER, {});
+    test::NodeProcess server(PAGELIFT_SOCKETIO_TEST_SERVER, serverArgs);
     std::string line = server.WaitForLine("listening on ");
     std::string url = "http://127.0.0.1:" + line.substr(line.rfind(' ') + 1) + "/socket.io/";
 
-    // Rounds alternate between the two clients so that the load of a busy
-    // machine falls on both alike; the medians of the rounds are reported.
     std::vector<double> oursRate, oursMedian, oursBurst, theirsRate, theirsMedian, theirsBurst;
     Bench bench(url);
     bench.Sequential(500);
@@ -116,7 +117,9 @@ int main(int argc, char** argv)
         oursMedian.push_back(ours.medianUs);
         oursBurst.push_back(bench.Burst(count));
 
-        test::NodeProcess reference(PAGELIFT_SOCKETIO_REFERENCE_CLIENT, { url, std::to_string(count) });
+        std::vector<std::string> args { url, std::to_string(count) };
+        args.insert(args.end(), referenceArgs.begin(), referenceArgs.end());
+        test::NodeProcess reference(PAGELIFT_SOCKETIO_REFERENCE_CLIENT, args);
         std::string sequential = reference.WaitForLine("sequential ", std::chrono::minutes(5));
         std::string burst = reference.WaitForLine("burst ", std::chrono::minutes(5));
         Figures theirs;
@@ -127,15 +130,33 @@ int main(int argc, char** argv)
         theirsMedian.push_back(theirs.medianUs);
         theirsBurst.push_back(theirBurst);
     }
-    Figures ours { Median(oursRate), Median(oursMedian) };
-    Figures theirs { Median(theirsRate), Median(theirsMedian) };
-    double ourBurst = Median(oursBurst);
-    double theirBurst = Median(theirsBurst);
+    return { { Median(oursRate), Median(oursMedian) }, { Median(theirsRate), Median(theirsMedian) }, Median(oursBurst), Median(theirsBurst) };
+}
+
+void Print(const char* server, const char* reference, const Row& row)
+{
+    std::printf("%-28s %14.0f %14.1f %14.0f\n", (std::string("pagelift, ") + server).c_str(), row.ours.rate, row.ours.medianUs, row.ourBurst);
+    std::printf("%-28s %14.0f %14.1f %14.0f\n", reference, row.theirs.rate, row.theirs.medianUs, row.theirBurst);
+    std::printf("%-28s %14.2f %14.2f %14.2f\n", "ratio (reference / ours: us)", row.ours.rate / row.theirs.rate,
+        row.theirs.medianUs / row.ours.medianUs, row.ourBurst / row.theirBurst);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int count = argc > 1 ? std::stoi(argv[1]) : 10000;
+    Log::SetSink([](LogLevel level, std::string_view line) {
+        if (level != LogLevel::Info)
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    });
+    Row current = Measure({}, {}, count);
+    Row older = Measure({ "--v2" }, { "--v2" }, count);
 
     std::printf("%d round trips over WebSocket on loopback (emit, server echo, handler), median of %d rounds\n", count, kRounds);
-    std::printf("%-22s %14s %14s %14s\n", "", "sequential/s", "median us", "burst/s");
-    std::printf("%-22s %14.0f %14.1f %14.0f\n", "pagelift SocketIoClient", ours.rate, ours.medianUs, ourBurst);
-    std::printf("%-22s %14.0f %14.1f %14.0f\n", "socket.io-client (Node)", theirs.rate, theirs.medianUs, theirBurst);
-    std::printf("ratio (ours / reference): sequential %.2f, burst %.2f\n", ours.rate / theirs.rate, ourBurst / theirBurst);
+    std::printf("ratios above 1 favour pagelift (latency: the reference's median over ours)\n");
+    std::printf("%-28s %14s %14s %14s\n", "", "sequential/s", "median us", "burst/s");
+    Print("socket.io 4", "socket.io-client 4 (Node)", current);
+    Print("socket.io 2.x", "socket.io-client 2.x (Node)", older);
     return 0;
 }

@@ -1,9 +1,12 @@
 // The reference Node client (socket.io-client) in the same round trips as the
 // C++ benchmark: sequential emit/echo pairs, then a burst.
-//   node reference-client.js <url> <count>
-// Prints "sequential <events/s> <median us>" and "burst <events/s>".
+//   node reference-client.js <url> <count> [--v2]
+// Prints "sequential <events/s> <median us>" and "burst <events/s>". With
+// --v2 it is the socket.io-client of the 2.x generation, for a 2.x server.
 const path = require('path');
-const { io } = require(path.join(__dirname, '../../devserver/node_modules/socket.io-client'));
+
+const modules = path.join(__dirname, '../../devserver/node_modules');
+const io = process.argv.includes('--v2') ? require(path.join(modules, 'socket.io-client-v2')) : require(path.join(modules, 'socket.io-client')).io;
 
 const [url, countText] = process.argv.slice(2);
 const count = Number(countText);
