@@ -25,8 +25,10 @@ endif()
 if(PAGELIFT_SANITIZE)
   # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once
   # the sanitizers instrument them; the plain build keeps the warning.
+  # Line tables (-g1) are all a sanitizer's report needs; full debug
+  # information made every statically linked test several hundred megabytes.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -Wno-maybe-uninitialized)
+    -Wno-maybe-uninitialized -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -14,6 +14,7 @@
 #include "engine/platform/Window.h"
 #include "src/scan/CameraChoice.h"
 #include "src/scenes/SceneRegistry.h"
+#include "src/shell/AppLifecycleHandler.h"
 #include "src/shell/AppResources.h"
 #include "src/shell/DemoTour.h"
 #include "src/shell/DeploymentSettings.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         renderer = std::make_unique<pagelift::NullRenderer>();
     }
 
+    pagelift::AppLifecycleHandler lifecycle(*renderer);
     pagelift::RealClock clock;
     auto engine = std::make_unique<pagelift::Engine>(clock);
     pagelift::Display display(*engine, *renderer, window.get(), 1280, 720);

@@ -112,4 +112,12 @@ void AudioDevice::Prune() const
     std::erase_if(entries_, [this](const Entry& e) { return !VoiceSounding(e.voice); });
 }
 
+void AudioDevice::SetPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    PauseOutput(paused);
+}
+
 } // namespace pagelift

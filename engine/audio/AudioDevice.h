@@ -46,6 +46,11 @@ public:
     bool IsPlaying(VoiceId voice) const;
     std::vector<Voice> Voices() const;
 
+    // Holds every sound where it is (the app in the background) and lets it
+    // go on again; voices keep their ids.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
 protected:
     Clock& GetClock() const { return clock_; }
     const Voice* Find(VoiceId voice) const;
@@ -54,6 +59,7 @@ protected:
     virtual void StopVoice(VoiceId voice) = 0;
     virtual void ChangeVoice(const Voice& voice) = 0;
     virtual bool VoiceSounding(const Voice& voice) const = 0;
+    virtual void PauseOutput(bool) {}
 
 private:
     struct Entry {
@@ -64,6 +70,7 @@ private:
 
     Clock& clock_;
     mutable std::vector<Entry> entries_;
+    bool paused_ = false;
 };
 
 } // namespace pagelift

@@ -120,4 +120,12 @@ bool MixerAudioDevice::VoiceSounding(const Voice& voice) const
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
+void MixerAudioDevice::PauseOutput(bool paused)
+{
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 } // namespace pagelift

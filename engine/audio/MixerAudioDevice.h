@@ -21,6 +21,7 @@ protected:
     void StopVoice(VoiceId voice) override;
     void ChangeVoice(const Voice& voice) override;
     bool VoiceSounding(const Voice& voice) const override;
+    void PauseOutput(bool paused) override;
 
 private:
     explicit MixerAudioDevice(Clock& clock);

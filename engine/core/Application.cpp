@@ -108,8 +108,15 @@ void Application::SetPlatformDataPath(std::filesystem::path path)
     platformDataPath = std::move(path);
 }
 
+Event<AppLifecycle>& Application::Lifecycle()
+{
+    static Event<AppLifecycle> event;
+    return event;
+}
+
 void Application::Reset()
 {
+    Lifecycle().Clear();
     reachabilityOverride.reset();
     dataPath.reset();
     platformDataPath.reset();

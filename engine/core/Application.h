@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Event.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,6 +9,19 @@
 namespace pagelift {
 
 enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+// What the operating system tells an app about its life on a phone: going to
+// and coming back from the background, memory running low, the end, and the
+// graphics context made again (its GL objects gone) after a return.
+enum class AppLifecycle {
+    WillEnterBackground,
+    DidEnterBackground,
+    WillEnterForeground,
+    DidEnterForeground,
+    LowMemory,
+    Terminating,
+    GraphicsReset,
+};
 
 // Process-wide application services: quitting, frame rate and background
 // running (forwarded to the current engine), internet reachability and the
@@ -32,7 +47,11 @@ public:
     static const std::filesystem::path& PersistentDataPath();
     static void SetPersistentDataPath(std::filesystem::path path);
     static void SetPlatformDataPath(std::filesystem::path path);
-    // Forgets the chosen folders and the reachability override (tests).
+    // Raised on the main thread as the platform reports each change.
+    static Event<AppLifecycle>& Lifecycle();
+
+    // Forgets the chosen folders, the reachability override and the
+    // lifecycle handlers (tests).
     static void Reset();
 };
 

@@ -33,6 +33,11 @@ public:
     // The target's pixels, rows top to bottom; also stored in the target.
     virtual Bitmap ReadTarget(RenderTarget& target) = 0;
 
+    // The graphics context was made again (a phone back from the
+    // background): everything the renderer held on the device is gone, and
+    // textures and meshes upload again from their CPU copies on next use.
+    virtual void ContextLost() {}
+
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
 

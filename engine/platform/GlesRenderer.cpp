@@ -241,6 +241,17 @@ std::unique_ptr<GlesRenderer> GlesRenderer::Create()
     return std::unique_ptr<GlesRenderer>(new GlesRenderer(std::move(state)));
 }
 
+void GlesRenderer::ContextLost()
+{
+    // The old objects went with the old context: let them go before the new
+    // ones are made, so a name cannot be deleted twice. The new token tells
+    // every texture and mesh to upload again.
+    state_.reset();
+    state_ = std::make_unique<State>();
+    if (!state_->Build())
+        Log::Error(Tag, "the shaders cannot be built again after the graphics context was lost");
+}
+
 void GlesRenderer::BeginFrame(int width, int height)
 {
     SetScreenSize(width, height);

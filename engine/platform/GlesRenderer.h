@@ -22,6 +22,7 @@ public:
     void EndFrame() override;
     Bitmap ReadScreen() override;
     Bitmap ReadTarget(RenderTarget& target) override;
+    void ContextLost() override;
 
 private:
     struct State;

@@ -1,10 +1,12 @@
 #include "engine/platform/Window.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 namespace pagelift {
@@ -168,6 +170,25 @@ bool Window::Headless() const
     return state_->headless;
 }
 
+namespace {
+
+std::optional<AppLifecycle> LifecycleOf(Uint32 type)
+{
+    switch (type) {
+    case SDL_APP_WILLENTERBACKGROUND: return AppLifecycle::WillEnterBackground;
+    case SDL_APP_DIDENTERBACKGROUND: return AppLifecycle::DidEnterBackground;
+    case SDL_APP_WILLENTERFOREGROUND: return AppLifecycle::WillEnterForeground;
+    case SDL_APP_DIDENTERFOREGROUND: return AppLifecycle::DidEnterForeground;
+    case SDL_APP_LOWMEMORY: return AppLifecycle::LowMemory;
+    case SDL_APP_TERMINATING: return AppLifecycle::Terminating;
+    // SDL sends this on Android when it had to make the GL context again.
+    case SDL_RENDER_DEVICE_RESET: return AppLifecycle::GraphicsReset;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 bool Window::PollEvents(Input& input)
 {
     if (input.WantsText() != bool(SDL_IsTextInputActive())) {
@@ -179,10 +200,14 @@ bool Window::PollEvents(Input& input)
     bool open = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
+        if (const auto change = LifecycleOf(event.type)) {
+            Application::Lifecycle()(*change);
+            open = open && change != AppLifecycle::Terminating;
+        } else if (event.type == SDL_QUIT) {
             open = false;
-        else
+        } else {
             state_->Translate(event, input);
+        }
     }
     return open;
 }

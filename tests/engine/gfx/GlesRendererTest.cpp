@@ -107,6 +107,28 @@ TEST_F(GlesRendererTest, TexturesKeepTheirOrientationOnScreenAndInRenderTargets)
     EXPECT_EQ(screen.At(2, 13), Blue);
 }
 
+// After a phone comes back with a new GL context the same frame draws the
+// same, from the CPU copies the textures keep.
+TEST_F(GlesRendererTest, AFrameDrawsTheSameAfterTheContextIsLost)
+{
+    auto checker = Checker();
+    const auto draw = [&] {
+        renderer->BeginFrame(64, 48);
+        DrawList list;
+        Quad(list, 0, 0, 16, 16, {255, 255, 255, 255}, checker.get());
+        renderer->DrawOverlay(list, nullptr);
+        renderer->EndFrame();
+        return renderer->ReadScreen();
+    };
+    const Bitmap before = draw();
+    ASSERT_EQ(before.At(2, 2), Red);
+    renderer->ContextLost();
+    const Bitmap after = draw();
+    EXPECT_EQ(after.At(2, 2), Red);
+    EXPECT_EQ(after.At(13, 2), Green);
+    EXPECT_EQ(after.At(2, 13), Blue);
+}
+
 TEST_F(GlesRendererTest, MeshesDrawWithTheirMaterialAndSkinningPalette)
 {
     auto quad = Mesh::Quad(1.0f, 1.0f);

@@ -1,8 +1,11 @@
+#include "engine/core/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace pagelift {
 namespace {
@@ -58,6 +61,34 @@ TEST(WindowInput, SystemEventsBecomeTheNextFramesInput)
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
     EXPECT_FALSE(window->PollEvents(input));
+}
+
+// What a phone's system says of the app's life reaches the app as lifecycle
+// changes, in order; the end of the app also ends the frame loop.
+TEST(WindowInput, TheSystemsWordOnTheAppsLifeIsRaisedInOrder)
+{
+    auto window = Window::Open({"lifecycle", 200, 100, true});
+    ASSERT_TRUE(window);
+    std::vector<AppLifecycle> seen;
+    int subscriber = 0;
+    Application::Lifecycle().Add(&subscriber, [&](AppLifecycle change) { seen.push_back(change); });
+    Input input;
+    for (Uint32 type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_LOWMEMORY,
+                        SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND, SDL_RENDER_DEVICE_RESET}) {
+        SDL_Event event {};
+        event.type = type;
+        SDL_PushEvent(&event);
+    }
+    EXPECT_TRUE(window->PollEvents(input));
+    EXPECT_EQ(seen, (std::vector<AppLifecycle> {AppLifecycle::WillEnterBackground, AppLifecycle::DidEnterBackground,
+                                                AppLifecycle::LowMemory, AppLifecycle::WillEnterForeground,
+                                                AppLifecycle::DidEnterForeground, AppLifecycle::GraphicsReset}));
+    SDL_Event end {};
+    end.type = SDL_APP_TERMINATING;
+    SDL_PushEvent(&end);
+    EXPECT_FALSE(window->PollEvents(input));
+    EXPECT_EQ(seen.back(), AppLifecycle::Terminating);
+    Application::Lifecycle().Remove(&subscriber);
 }
 
 } // namespace
