@@ -22,13 +22,19 @@ if(PAGELIFT_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Our own builds keep line tables only: backtraces and sanitizer reports name
+# functions and lines, while full debug information made every statically
+# linked test binary hundreds of megabytes and a build tree several gigabytes.
+# A plain build keeps its build type's own -g.
+if(PAGELIFT_LINE_TABLES_ONLY)
+  add_compile_options(-g1)
+endif()
+
 if(PAGELIFT_SANITIZE)
   # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once
   # the sanitizers instrument them; the plain build keeps the warning.
-  # Line tables (-g1) are all a sanitizer's report needs; full debug
-  # information made every statically linked test several hundred megabytes.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -Wno-maybe-uninitialized -g1)
+    -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
