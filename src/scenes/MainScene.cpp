@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
+#include "src/diagnostics/ResizeableRect.h"
 #include "src/scan/AppController.h"
 #include "src/scan/CameraChoice.h"
 #include "src/scan/CameraFeed.h"
@@ -121,6 +122,7 @@ void BuildPanel(GameObject* root)
 {
     GameObject* panel = UiFactory::CreateElement("PanelScan", root, { 1920.0f, 1080.0f });
     RectOf(*panel).Stretch();
+    panel->AddComponent<ResizeableRect>("Layout/Main");
     // The theme's scan picture tints the camera picture and frames the page.
     Image* background = UiFactory::CreateImage("BackgroundScan", panel, { 1920.0f, 1080.0f }, { 1.0f, 1.0f, 1.0f, 0.28f });
     background->raycastTarget = false;
@@ -137,6 +139,7 @@ void BuildPanel(GameObject* root)
     Button* button = UiFactory::CreateButton("ButtonScan", panel, "", { 220.0f, 220.0f });
     GameObject& object = button->GetGameObject();
     RectOf(object).Place({ 0.5f, 0.0f }, { 0.5f, 0.0f }, { 0.0f, 48.0f }, { 220.0f, 220.0f });
+    object.AddComponent<ResizeableRect>("Layout/Main");
     if (auto* plate = object.GetComponent<Image>())
         plate->colour = glm::vec4(0.0f);
     if (GameObject* text = object.FindChild("Text"))
