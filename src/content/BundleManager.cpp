@@ -165,7 +165,11 @@ AudioClipPtr BundleManager::LoadThemeSound(const AssetBundle& bundle)
 
 std::optional<ModelSampleTable> BundleManager::LoadModelSampleTextures(const AssetBundle& bundle, const ModelTable& models)
 {
-    std::vector<std::string> samplePaths = PathsContaining(bundle.AssetPaths(), "/" + GetString(AssetResource::Samples) + "/");
+    // Built with += : g++ 12 at -O3 falsely reports -Wrestrict on "/" + std::string&&.
+    std::string folder = "/";
+    folder += GetString(AssetResource::Samples);
+    folder += '/';
+    std::vector<std::string> samplePaths = PathsContaining(bundle.AssetPaths(), folder);
     if (samplePaths.empty()) {
         LogError("LoadModelSampleTextures", "Sample textures not found.");
         return std::nullopt;

@@ -86,7 +86,11 @@ std::string LogColumn::DroppedNote() const
 {
     if (dropped_ == 0)
         return {};
-    return "\n" + std::to_string(dropped_) + " older entries were dropped";
+    // Built with += : g++ 12 at -O3 falsely reports -Wrestrict on "literal" + std::string&&.
+    std::string note = "\n";
+    note += std::to_string(dropped_);
+    note += " older entries were dropped";
+    return note;
 }
 
 std::string LogColumn::ShownText() const

@@ -122,6 +122,20 @@ TEST_F(RequestManagerTest, RequestsStartedTogetherCompleteInTheOrderTheyFinish)
     EXPECT_EQ(GameObject::Find("RequestManager")->GetComponents<RequestManager>().size(), 1u);
 }
 
+TEST_F(RequestManagerTest, ASecondManagerRemovesItself)
+{
+    auto* first = GameObject::Create("RequestManager")->AddComponent<RequestManager>();
+    ASSERT_EQ(RequestManager::Global, first);
+    GameObject* other = GameObject::Create("Other");
+    other->AddComponent<RequestManager>();
+    Step();
+    EXPECT_EQ(RequestManager::Global, first);
+    EXPECT_TRUE(other->GetComponents<RequestManager>().empty());
+    bool done = false;
+    HttpRequest::GET(server.BaseUrl() + "/_test/ping", [&](WebRequest&) { done = true; return true; });
+    EXPECT_TRUE(RunUntil([&] { return done; })) << "the first manager still serves";
+}
+
 TEST_F(RequestManagerTest, DownloadMakesItsFolderReplacesTheFileAndAFailureKeepsTheOldOne)
 {
     auto target = data.Path() / "new" / "folder" / "file.bin";

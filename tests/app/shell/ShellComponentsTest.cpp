@@ -4,6 +4,8 @@
 #include "src/shell/ErrorControl.h"
 #include "src/shell/Forever.h"
 #include "src/shell/LevelLoader.h"
+#include "src/shell/MainController.h"
+#include "src/shell/Preload.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -57,6 +59,28 @@ TEST_F(ShellComponentsTest, LevelLoaderShowsItsProgressWhileLoadingByName)
     Step();
     EXPECT_FALSE(progress->ActiveSelf()) << "an unknown scene does not leave the progress up";
     EXPECT_EQ(GameObject::Find("Keeper"), keeper) << "Forever kept its object across the load";
+}
+
+TEST_F(ShellComponentsTest, ChangeSceneShowsOnlyTheChosenPanel)
+{
+    GameObject::Create("Preload")->AddComponent<Preload>()->SetEnabled(false);
+    auto* controller = GameObject::Create("Main")->AddComponent<MainController>();
+    std::vector<GameObject*> panels;
+    for (const char* name : { "Scan", "Model", "Settings" }) {
+        panels.push_back(GameObject::Create(name));
+        controller->sceneList.emplace_back(panels.back());
+    }
+    Step();
+    for (int chosen : { 2, 0, 1 }) {
+        controller->ChangeScene(chosen);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(panels[static_cast<std::size_t>(i)]->ActiveSelf(), i == chosen) << chosen << " " << i;
+    }
+    LogCapture log;
+    controller->ChangeScene(3);
+    for (GameObject* panel : panels)
+        EXPECT_FALSE(panel->ActiveSelf()) << "a wrong index hides them all";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
 TEST_F(ShellComponentsTest, ErrorControlShowsItselfWithTheLatestError)

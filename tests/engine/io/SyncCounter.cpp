@@ -1,12 +1,11 @@
 #include "tests/engine/io/SyncCounter.h"
 
-#include <algorithm>
 #include <atomic>
 #include <dlfcn.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <set>
 #include <utility>
-#include <vector>
 
 namespace pagelift::test {
 
@@ -17,7 +16,7 @@ using SyncCall = int (*)(int);
 
 std::atomic<std::int64_t> fileSyncs { 0 };
 std::mutex foldersMutex;
-std::vector<FileId> syncedFolders;
+std::set<FileId> syncedFolders;
 
 void Note(int fd)
 {
@@ -26,8 +25,10 @@ void Note(int fd)
         ++fileSyncs;
         return;
     }
+    // A set, not a vector: g++ 12 at -O3 falsely sees a dangling pointer to
+    // `info` in a vector's append here.
     std::lock_guard lock(foldersMutex);
-    syncedFolders.emplace_back(info.st_dev, info.st_ino);
+    syncedFolders.emplace(info.st_dev, info.st_ino);
 }
 
 SyncCall Next(const char* name)
@@ -55,7 +56,7 @@ bool SyncCounter::FolderSynced(const std::filesystem::path& folder)
     if (::stat(folder.c_str(), &info) != 0)
         return false;
     std::lock_guard lock(foldersMutex);
-    return std::find(syncedFolders.begin(), syncedFolders.end(), FileId { info.st_dev, info.st_ino }) != syncedFolders.end();
+    return syncedFolders.contains(FileId { info.st_dev, info.st_ino });
 }
 
 } // namespace pagelift::test
