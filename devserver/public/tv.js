@@ -1,81 +1,88 @@
-'use strict';
+// The big screen of one room. Each drawing a device hands over joins a line:
+// at most `slots` are on screen at once, each for `show` seconds, and the
+// device is answered with the whole seconds until its drawing comes on (0
+// when at once), after `delay` milliseconds. The room is the one of the
+// screen key that the operator issued, given in the address's fragment
+// (#key=...), which never reaches a server; the page takes it out of the
+// address at once and keeps it for reloads of this tab only. room= in the
+// query is only a label for people.
+import { FlatStage } from './FlatStage.js';
 
-// The big screen of one room: shows each texture a device hands over, newest
-// first, and answers the device after a delay with the seconds until its model
-// appears. The room is the one of the screen key that the operator issued,
-// given in the address's fragment (#key=...), which never reaches a server;
-// the page takes it out of the address at once and keeps it for reloads of
-// this tab only. Query: delay (milliseconds before answering, default 500),
-// time (the "Time" sent back, default 0); room= is only a label for people.
-(function bigScreen() {
-  const params = new URLSearchParams(window.location.search);
-  const delayMs = Math.max(0, Number.parseInt(params.get('delay') || '500', 10) || 0);
-  const time = Math.min(3600, Math.max(0, Number.parseInt(params.get('time') || '0', 10) || 0));
+const ScreenQueue = window.ScreenQueue;
+
+function whole(params, name, fallback, min, max) {
+  const value = Number.parseInt(params.get(name) ?? '', 10);
+  return Number.isFinite(value) ? Math.min(max, Math.max(min, value)) : fallback;
+}
+
+function screenKeyFromAddress() {
   const fromAddress = new URLSearchParams(window.location.hash.slice(1)).get('key');
   if (fromAddress) {
     sessionStorage.setItem('screenKey', fromAddress);
     window.history.replaceState(null, '', window.location.pathname + window.location.search);
   }
-  const screenKey = sessionStorage.getItem('screenKey') || '';
+  return sessionStorage.getItem('screenKey') || '';
+}
 
-  const status = document.getElementById('status');
-  const list = document.getElementById('textures');
-  if (!screenKey) {
-    status.textContent = 'no screen key: open the address with its #key=…';
-    return;
+function parseHandOver(text) {
+  try {
+    const handOver = JSON.parse(text);
+    return handOver && typeof handOver.imagePath === 'string' ? handOver : null;
+  } catch {
+    return null;
   }
+}
 
-  const socket = io({ path: '/socket.io/', auth: { screenKey } });
-
+function connect(screenKey, status, onHandOver) {
+  const socket = window.io({ path: '/socket.io/', auth: { screenKey } });
+  const say = (text, className = '') => {
+    status.textContent = text;
+    status.className = className;
+  };
   // Joined on every connection, so a restarted server gets the screen back.
   // The server answers a join with "NotifyRoom".
   socket.on('connect', () => {
     socket.emit('JoinRoom', JSON.stringify({ roomName: null, deviceName: 'TV Application' }));
-    status.textContent = 'joining the room…';
-    status.className = '';
+    say('joining the room…');
   });
   socket.on('connect_error', (err) => {
-    if (socket.active) return;
-    status.textContent = `refused: ${err.message}`;
-    status.className = '';
+    if (!socket.active) say(`refused: ${err.message}`);
   });
-  socket.on('NotifyRoom', () => {
-    status.textContent = 'connected';
-    status.className = 'connected';
-  });
-  socket.on('disconnect', () => {
-    status.textContent = 'disconnected';
-    status.className = '';
-  });
-
-  function showTexture(handOver) {
-    const card = document.createElement('figure');
-    card.className = 'texture';
-    card.dataset.deviceId = handOver.DeviceId;
-    const img = document.createElement('img');
-    img.src = handOver.imagePath;
-    img.alt = handOver.fileName || '';
-    const model = document.createElement('div');
-    model.className = 'model';
-    model.textContent = handOver.fileName || '(no model name)';
-    const device = document.createElement('div');
-    device.className = 'device';
-    device.textContent = handOver.DeviceName || handOver.DeviceId;
-    card.append(img, model, device);
-    list.prepend(card);
-    document.getElementById('empty').hidden = true;
-  }
-
+  socket.on('NotifyRoom', () => say('connected', 'connected'));
+  socket.on('disconnect', () => say('disconnected'));
   socket.on('SetTexture', (text) => {
-    let handOver;
-    try {
-      handOver = JSON.parse(text);
-    } catch {
-      return;
-    }
-    showTexture(handOver);
+    const handOver = parseHandOver(text);
+    if (handOver) onHandOver(handOver);
+  });
+  return socket;
+}
+
+function main() {
+  const params = new URLSearchParams(window.location.search);
+  const delayMs = whole(params, 'delay', 500, 0, 60000);
+  const queue = new ScreenQueue({ slots: whole(params, 'slots', 4, 1, 50), showMs: 1000 * whole(params, 'show', 20, 1, 3600) });
+  const status = document.getElementById('status');
+  const screenKey = screenKeyFromAddress();
+  if (!screenKey) {
+    status.textContent = 'no screen key: open the address with its #key=…';
+    return;
+  }
+  const stage = new FlatStage(document.getElementById('stage'));
+
+  const socket = connect(screenKey, status, (handOver) => {
+    const seconds = Math.ceil(queue.add(handOver, performance.now()) / 1000);
     setTimeout(() => {
-      socket.emit('ResponseReceiveTexture', JSON.stringify({ ToDeviceId: handOver.DeviceId, Time: time }));
+      socket.emit('ResponseReceiveTexture', JSON.stringify({ ToDeviceId: handOver.DeviceId, Time: seconds }));
     }, delayMs);
   });
-}());
+
+  const tick = () => {
+    const { started, ended } = queue.advance(performance.now());
+    ended.forEach((handOver) => stage.remove(handOver));
+    started.forEach((handOver) => stage.show(handOver));
+    document.getElementById('empty').hidden = stage.count() > 0;
+  };
+  setInterval(tick, 100);
+}
+
+main();
