@@ -136,17 +136,22 @@ SceneScore RunScene(const Page& page, const SyntheticLook& look, float tilt, std
     const SyntheticPose pose{tilt, 25, 4, kPageWidth, 0.5f, 0.5f};
     SyntheticCamera camera(kWidth, kHeight, {{page.coloured, [pose](int) { return std::optional(pose); }}}, seed);
     camera.SetLook(look);
-    RegionCapture capture;
-    capture.SetPlaneExtents(297, 210);
-    capture.SetPaperReference(page.target->reference);
+    // The same frames, captured with true colours off and on.
+    RegionCapture raw, corrected;
+    raw.SetTrueColours(false);
+    for (RegionCapture* capture : {&raw, &corrected}) {
+        capture->SetPlaneExtents(297, 210);
+        capture->SetPaperReference(page.target->reference);
+    }
     RgbaBuffer frame;
     SceneScore score;
     for (int f = 0; f < kFrames && camera.Read(frame); ++f) {
-        capture.Update(frame, *camera.GroundTruth()[0]);
-        score.paperFrames += capture.Correction().Mode() == CorrectionMode::PaperField;
+        raw.Update(frame, *camera.GroundTruth()[0]);
+        corrected.Update(frame, *camera.GroundTruth()[0]);
+        score.paperFrames += corrected.Correction().Mode() == CorrectionMode::PaperField;
     }
-    score.raw = Compare(capture.RawTarget(), page.flat.image, page.flat.lab);
-    score.corrected = Compare(capture.Target(), page.flat.image, page.flat.lab);
+    score.raw = Compare(raw.Target(), page.flat.image, page.flat.lab);
+    score.corrected = Compare(corrected.Target(), page.flat.image, page.flat.lab);
     return score;
 }
 
@@ -233,35 +238,50 @@ void ColourAccuracy(const PageSet& pages, const std::string& plotPath)
 
 void ColourCorrectionSpeed(const PageSet& pages)
 {
+    const RgbaBuffer page = ColourInPage(pages.art[0], 500, Margin::LeftWhite);
     const SyntheticPose pose{30, 25, 4, kPageWidth, 0.5f, 0.5f};
-    SyntheticCamera camera(kWidth, kHeight, {{pages.coloured[0], [pose](int) { return std::optional(pose); }}}, 5);
-    SyntheticLook look;
-    look.colourTemperature = 3500;
-    look.lightRatio = FrameRatio(2);
-    look.exposureTarget = 118;
-    camera.SetLook(look);
-    RegionCapture capture;
-    capture.SetPlaneExtents(297, 210);
-    capture.SetTrueColours(false);
-    ColourCorrection correction;
-    correction.SetReference(pages.targets[0].reference);
-    RgbaBuffer frame, out;
-    std::vector<double> times;
-    for (int i = 0; i < 120 && camera.Read(frame); ++i) {
-        capture.Update(frame, *camera.GroundTruth()[0]);
-        const auto start = std::chrono::steady_clock::now();
-        correction.Correct(capture.Target(), out);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        // The first frame also works out the page's paper map.
-        if (i > 0)
-            times.push_back(ms);
+    SyntheticCamera camera(kWidth, kHeight, {{page, [pose](int) { return std::optional(pose); }}}, 5);
+    camera.SetLook(RoomLook(3500, {"", 2, 1}));
+    RegionCapture raw, corrected;
+    raw.SetTrueColours(false);
+    for (RegionCapture* capture : {&raw, &corrected}) {
+        capture->SetPlaneExtents(297, 210);
+        capture->SetPaperReference(pages.targets[0].reference);
     }
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    std::printf("| colour correction %dx%d (on top of the capture) | %zu | %.2f | %.2f |\n", out.width, out.height,
-                times.size(), sum / times.size(), times[times.size() * 9 / 10]);
+    const auto time = [](RegionCapture& capture, const RgbaBuffer& frame, const PageOutline& outline) {
+        const auto start = std::chrono::steady_clock::now();
+        capture.Update(frame, outline);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    RgbaBuffer frame;
+    std::vector<double> off, on;
+    for (int i = 0; i < 120 && camera.Read(frame); ++i) {
+        const PageOutline outline = *camera.GroundTruth()[0];
+        // In turns, so that neither always finds the caches warm; the first
+        // frame also works out the page's paper map.
+        const double first = time(i % 2 ? raw : corrected, frame, outline);
+        const double second = time(i % 2 ? corrected : raw, frame, outline);
+        if (i == 0)
+            continue;
+        off.push_back(i % 2 ? first : second);
+        on.push_back(i % 2 ? second : first);
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double t : v)
+            sum += t;
+        return sum / double(v.size());
+    };
+    const auto p90 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() * 9 / 10];
+    };
+    const RgbaBuffer& target = corrected.Target();
+    std::printf("| capture %dx%d from %dx%d, true colours off | %zu | %.2f | %.2f |\n", target.width, target.height, kWidth,
+                kHeight, off.size(), mean(off), p90(off));
+    std::printf("| the same, true colours on | %zu | %.2f | %.2f |\n", on.size(), mean(on), p90(on));
+    std::printf("| colour correction on top of the capture (difference) | %zu | %.2f | %.2f |\n", on.size(),
+                mean(on) - mean(off), p90(on) - p90(off));
 }
 
 } // namespace pagelift::bench

@@ -35,6 +35,8 @@ constexpr double kLocusSlope = 0.13, kMaxTint = 0.1;
 // from the lines comes out brighter than the paper by kBrighter, what was
 // taken for paper was coloured in.
 constexpr double kBrighter = 1.25, kMaxBrighterShare = 0.05;
+// Changes of the light smaller than this are noise and jitter.
+constexpr double kSteady = 0.06;
 // The gain is worked out every kGridStep texels and interpolated between.
 constexpr int kGridStep = 16;
 // Gains are applied through a table of kGainLevels steps, evenly spaced in
@@ -42,9 +44,10 @@ constexpr int kGridStep = 16;
 // moves an 8-bit level by less than one half.
 constexpr int kGainLevels = 512;
 constexpr double kMinGain = 1 / 1.6, kMaxGain = 1 / kMinLevel;
-// Along a row, one gain serves kSpan texels: the light changes by well
-// under 1 % over that stretch.
+// One gain serves a tile of kSpan by kBand texels: the light changes by
+// well under 1 % over that stretch.
 constexpr int kSpan = 8;
+constexpr int kBand = 4;
 
 double LogStep()
 {
@@ -376,6 +379,7 @@ void ColourCorrection::ClearReference()
 void ColourCorrection::Reset()
 {
     haveLight_ = false;
+    steady_ = false;
     light_ = {};
     mode_ = CorrectionMode::None;
 }
@@ -383,8 +387,11 @@ void ColourCorrection::Reset()
 void ColourCorrection::Correct(const RgbaBuffer& raw, RgbaBuffer& out)
 {
     const bool usable = !raw.Empty() && raw.pixels.size() >= std::size_t(raw.width) * raw.height * 4;
+    // While the light holds steady it is looked at every second frame
+    // only: half the cost, and the smoothing spans twice the time.
+    const bool due = !steady_ || (frame_++ % 2 == 0);
     PaperLight estimate;
-    if (usable && !reference_.pixels.empty() && Estimate(raw, estimate))
+    if (usable && !reference_.pixels.empty() && due && Estimate(raw, estimate))
         Follow(estimate);
     if (!usable || reference_.pixels.empty() || !haveLight_) {
         mode_ = CorrectionMode::None;
@@ -428,12 +435,14 @@ void ColourCorrection::Follow(const PaperLight& estimate)
 {
     mode_ = estimateMode_;
     if (!haveLight_) {
+        steady_ = false;
         light_ = estimate;
         haveLight_ = true;
         return;
     }
     const double change = Change(light_, estimate);
-    const double weight = change < 0.06 ? 0.25 : change < 0.2 ? 0.6 : 1.0;
+    steady_ = change < kSteady;
+    const double weight = steady_ ? 0.25 : change < 0.2 ? 0.6 : 1.0;
     for (int c = 0; c < 3; ++c) {
         for (int i = 0; i < 6; ++i)
             light_.terms[c][i] += weight * (estimate.terms[c][i] - light_.terms[c][i]);
@@ -461,27 +470,30 @@ void ColourCorrection::Apply(const RgbaBuffer& raw, RgbaBuffer& out) const
             }
         }
     }
-    // Per row: the gain levels at the nodes, the table of each span and
-    // channel from them (kSpan divides kGridStep), then the texels.
+    // Per band of kBand rows: the gain levels at the nodes for the band's
+    // middle, the table of each span and channel from them (kSpan divides
+    // kGridStep), then the texels.
     const int spans = (w + kSpan - 1) / kSpan;
     constexpr int kSpansPerStep = kGridStep / kSpan;
     std::vector<double> row(std::size_t(nx) * 3);
     std::vector<const std::uint8_t*> tables(std::size_t(nx) * kSpansPerStep * 3);
     for (int y = 0; y < h; ++y) {
-        const int j = y / kGridStep;
-        const double f = double(y - j * kGridStep) / kGridStep;
-        const double* above = &nodes[std::size_t(j) * nx * 3];
-        const double* below = above + std::size_t(nx) * 3;
-        for (std::size_t k = 0; k < row.size(); ++k)
-            row[k] = above[k] + (below[k] - above[k]) * f;
-        // The gain at each span's middle.
-        for (int i = 0; i * kSpansPerStep < spans; ++i) {
-            for (int k = 0; k < kSpansPerStep; ++k) {
-                const double at = (k + 0.5) / kSpansPerStep;
-                for (int c = 0; c < 3; ++c) {
-                    const double left = row[std::size_t(i) * 3 + c], right = row[std::size_t(i + 1) * 3 + c];
-                    const int level = int(left + (right - left) * at + 0.5);
-                    tables[(std::size_t(i) * kSpansPerStep + k) * 3 + c] = gained + level * 256;
+        if (y % kBand == 0) {
+            const double middle = std::min(y + kBand / 2.0, double(h - 1));
+            const int j = int(middle) / kGridStep;
+            const double f = (middle - j * kGridStep) / kGridStep;
+            const double* above = &nodes[std::size_t(j) * nx * 3];
+            const double* below = above + std::size_t(nx) * 3;
+            for (std::size_t k = 0; k < row.size(); ++k)
+                row[k] = above[k] + (below[k] - above[k]) * f;
+            for (int i = 0; i * kSpansPerStep < spans; ++i) {
+                for (int k = 0; k < kSpansPerStep; ++k) {
+                    const double at = (k + 0.5) / kSpansPerStep;
+                    for (int c = 0; c < 3; ++c) {
+                        const double left = row[std::size_t(i) * 3 + c], right = row[std::size_t(i + 1) * 3 + c];
+                        const int level = int(left + (right - left) * at + 0.5);
+                        tables[(std::size_t(i) * kSpansPerStep + k) * 3 + c] = gained + level * 256;
+                    }
                 }
             }
         }

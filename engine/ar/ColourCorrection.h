@@ -47,8 +47,9 @@ public:
     // Forgets the light seen so far: the next capture starts afresh.
     void Reset();
 
-    // Writes the corrected `raw` into `out` (resized to match). Without a
-    // reference, or before any light could be estimated, `out` is `raw`.
+    // Writes the corrected `raw` into `out` (resized to match; it may be
+    // `raw` itself). Without a reference, or before any light could be
+    // estimated, `out` is `raw`.
     void Correct(const RgbaBuffer& raw, RgbaBuffer& out);
 
     CorrectionMode Mode() const { return mode_; }
@@ -64,6 +65,8 @@ private:
     PaperMap map_;
     PaperLight light_;
     bool haveLight_ = false;
+    bool steady_ = false;
+    unsigned frame_ = 0;
     CorrectionMode mode_ = CorrectionMode::None;
     CorrectionMode estimateMode_ = CorrectionMode::None;
 };

@@ -14,9 +14,9 @@ namespace {
 constexpr int kNearLine = 40;
 constexpr int kInk = 160;
 // Enough samples that noise averages out, few enough to stay cheap.
-constexpr std::size_t kMaxPaper = 1000;
-constexpr std::size_t kMaxOpen = 800;
-constexpr std::size_t kMaxInk = 200;
+constexpr std::size_t kMaxPaper = 700;
+constexpr std::size_t kMaxOpen = 600;
+constexpr std::size_t kMaxInk = 150;
 
 std::vector<int> Indices(const cv::Mat& mask, std::size_t limit)
 {

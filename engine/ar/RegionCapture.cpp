@@ -47,7 +47,6 @@ void RegionCapture::Resize()
     if (size.width == target_.width && size.height == target_.height)
         return;
     target_ = RgbaBuffer(size.width, size.height);
-    raw_ = trueColours_ ? target_ : RgbaBuffer();
     ++generation_;
 }
 
@@ -82,12 +81,9 @@ void RegionCapture::Update(const RgbaBuffer& camera, const PageOutline& outline)
     // has no perspective map that a page could show; the capture keeps its
     // last picture.
     const cv::Matx33d toCamera = cv::getPerspectiveTransform(corners, sample);
-    if (!trueColours_) {
-        vision::WarpPerspective(camera, toCamera, target_);
-        return;
-    }
-    if (vision::WarpPerspective(camera, toCamera, raw_))
-        correction_.Correct(raw_, target_);
+    // Corrected in place: one buffer stays in the cache.
+    if (vision::WarpPerspective(camera, toCamera, target_) && trueColours_)
+        correction_.Correct(target_, target_);
 }
 
 void RegionCapture::SetTrueColours(bool on)
@@ -95,9 +91,7 @@ void RegionCapture::SetTrueColours(bool on)
     if (on == trueColours_)
         return;
     trueColours_ = on;
-    // Off, the capture is drawn straight into the target; on, the light is
-    // estimated afresh from the next frame.
-    raw_ = on ? target_ : RgbaBuffer();
+    // On again, the light is estimated afresh from the next frame.
     correction_.Reset();
 }
 

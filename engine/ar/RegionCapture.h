@@ -51,10 +51,6 @@ public:
     void Update(const RgbaBuffer& camera, const PageOutline& outline);
 
     const RgbaBuffer& Target() const { return target_; }
-    // The capture before colour correction; the same as Target() with true
-    // colours off.
-    const RgbaBuffer& RawTarget() const { return trueColours_ ? raw_ : target_; }
-
     void SetTrueColours(bool on);
     bool TrueColours() const { return trueColours_; }
     // The line map of the tracked page's reference, which tells the colour
@@ -81,7 +77,6 @@ private:
     float planeHeight_ = 1;
     OrientationSwitches switches_;
     RgbaBuffer target_;
-    RgbaBuffer raw_;
     ColourCorrection correction_;
     bool trueColours_ = true;
     int generation_ = 0;

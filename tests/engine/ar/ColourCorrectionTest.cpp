@@ -354,10 +354,8 @@ TEST(ColourCorrection, SwitchedOffTheCaptureIsTheCamerasPixels)
         for (RegionCapture* capture : {&plain, &on, &off})
             capture->Update(frame, *camera.GroundTruth()[0]);
     }
-    EXPECT_EQ(off.Target().pixels, on.RawTarget().pixels);
     EXPECT_EQ(off.Target().pixels, plain.Target().pixels) << "as the capture was drawn before any correction";
-    EXPECT_EQ(&off.RawTarget(), &off.Target());
-    EXPECT_NE(on.Target().pixels, on.RawTarget().pixels);
+    EXPECT_NE(on.Target().pixels, off.Target().pixels);
 
     // Turned off on the way: the next frame is raw again, in the same target.
     const int generation = on.TargetGeneration();
