@@ -22,7 +22,10 @@ protected:
 
 TEST_F(ShellComponentsTest, LevelLoaderLoadsByNumberInTheNameTable)
 {
-    auto* loader = GameObject::Create("Loader")->AddComponent<LevelLoader>();
+    // Kept across the loads it makes, as the app's persistent loader is.
+    GameObject* holder = GameObject::Create("Loader");
+    GameObject::DontDestroyOnLoad(holder);
+    auto* loader = holder->AddComponent<LevelLoader>();
     EXPECT_EQ(LevelLoader::Global, loader);
     for (const auto& [index, scene] : { std::pair { 2, "Menu" }, { 5, "SelectTheme" }, { 0, "Preload" } }) {
         loader->LoadLevel(index);
