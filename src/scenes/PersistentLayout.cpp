@@ -86,21 +86,6 @@ void BuildSplash()
     title->colour = {0.96f, 0.66f, 0.12f, 1.0f};
 }
 
-// The music player under the start-up controller, so it survives every
-// scene load with it; the theme's music loops. It is wired while inactive
-// so that it reads the stored volume when it first wakes.
-void BuildBackgroundMusic(Preload& preload)
-{
-    GameObject* player = GameObject::Create("BackgroundMusic", &preload.GetGameObject());
-    player->SetActive(false);
-    auto* source = player->AddComponent<AudioSource>();
-    source->SetLoop(true);
-    auto* music = player->AddComponent<BackgroundMusic>();
-    music->asBackgroundMusic = source;
-    preload.bgMusic = music;
-    player->SetActive(true);
-}
-
 } // namespace
 
 void PersistentLayout::Build()
@@ -114,6 +99,21 @@ void PersistentLayout::Build()
     BuildNetworkWatch();
     BuildDiagnostics();
     GameObject::Create("SocketController")->AddComponent<SocketController>();
+}
+
+// The music player under the start-up controller, so it survives every
+// scene load with it; the theme's music loops. It is wired while inactive
+// so that it reads the stored volume when it first wakes.
+void PersistentLayout::BuildBackgroundMusic(Preload& preload)
+{
+    GameObject* player = GameObject::Create("BackgroundMusic", &preload.GetGameObject());
+    player->SetActive(false);
+    auto* source = player->AddComponent<AudioSource>();
+    source->SetLoop(true);
+    auto* music = player->AddComponent<BackgroundMusic>();
+    music->asBackgroundMusic = source;
+    preload.bgMusic = music;
+    player->SetActive(true);
 }
 
 void PersistentLayout::BuildLoader()

@@ -2,6 +2,8 @@
 
 namespace pagelift {
 
+class Preload;
+
 // Lays out the objects that the first scene creates and that survive every
 // scene change: the start-up controller, the scene loader's canvas (loading
 // panel, dialogs, network icon, event system), the network watcher and the
@@ -14,6 +16,8 @@ public:
     static void BuildLoader();
     static void BuildNetworkWatch();
     static void BuildDiagnostics();
+    // The background music player, under the start-up controller.
+    static void BuildBackgroundMusic(Preload& preload);
 };
 
 } // namespace pagelift

@@ -3,8 +3,10 @@
 #include "engine/core/Engine.h"
 #include "src/scenes/LoginScene.h"
 #include "src/scenes/MainScene.h"
+#include "src/scenes/MenuScene.h"
 #include "src/scenes/PersistentLayout.h"
 #include "src/scenes/PlaceholderScene.h"
+#include "src/scenes/SelectThemeScene.h"
 #include "src/shell/SceneNameEnum.h"
 
 namespace pagelift {
@@ -14,7 +16,9 @@ void SceneRegistry::RegisterAll(Engine& engine)
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Preload)), PersistentLayout::Build);
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Login)), LoginScene::Build);
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Main)), MainScene::Build);
-    for (SceneName scene : { SceneName::Menu, SceneName::Model, SceneName::SelectTheme }) {
+    engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Menu)), MenuScene::Build);
+    engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::SelectTheme)), SelectThemeScene::Build);
+    for (SceneName scene : { SceneName::Model }) {
         std::string_view name = SceneNameEnum::Name(scene);
         engine.RegisterScene(std::string(name), [name] { PlaceholderScene::Build(name); });
     }

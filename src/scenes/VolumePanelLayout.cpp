@@ -25,17 +25,19 @@ Row BuildRow(GameObject* window, const char* name, const char* phrase, float y)
 {
     GameObject* row = UiFactory::CreateElement(name, window, {880.0f, 100.0f});
     SceneKit::Place(*row, {0.5f, 1.0f}, {0.0f, y}, {880.0f, 100.0f});
+    // Left to right: the channel's name, the slider, the percentage.
     Text* label = SceneKit::Phrase("Label", row, phrase, 40.0f, {240.0f, 100.0f}, TextAnchor::MiddleLeft);
-    SceneKit::Place(label->GetGameObject(), {0.0f, 0.5f}, {120.0f, 0.0f}, {240.0f, 100.0f});
-    Slider* slider = UiFactory::CreateSlider("Slider", row, {480.0f, 36.0f});
-    SceneKit::Place(slider->GetGameObject(), {0.0f, 0.5f}, {500.0f, 0.0f}, {480.0f, 36.0f});
+    SceneKit::Place(label->GetGameObject(), {0.0f, 0.5f}, {20.0f, 0.0f}, {240.0f, 100.0f});
+    Slider* slider = UiFactory::CreateSlider("Slider", row, {460.0f, 36.0f});
+    SceneKit::Place(slider->GetGameObject(), {0.0f, 0.5f}, {270.0f, 0.0f}, {460.0f, 36.0f});
     slider->GetGameObject().GetComponent<Image>()->colour = {0.85f, 0.87f, 0.9f, 1.0f};
     slider->fillRect->GetGameObject().GetComponent<Image>()->colour = SceneKit::Accent;
-    slider->handleRect->sizeDelta = {52.0f, 52.0f};
+    // The handle spans the slider's height plus its own extra.
+    slider->handleRect->sizeDelta = {52.0f, 52.0f - 36.0f};
     slider->handleRect->GetGameObject().GetComponent<Image>()->sprite
         = Pictures::Rounded({52, 52}, 26.0f, SceneKit::Accent);
     Text* percent = SceneKit::Plain("Percent", row, "100", 40.0f, {120.0f, 100.0f}, TextAnchor::MiddleRight);
-    SceneKit::Place(percent->GetGameObject(), {1.0f, 0.5f}, {-60.0f, 0.0f}, {120.0f, 100.0f});
+    SceneKit::Place(percent->GetGameObject(), {1.0f, 0.5f}, {-20.0f, 0.0f}, {120.0f, 100.0f});
     return { slider, percent };
 }
 
@@ -49,8 +51,8 @@ VolumeConfigPanel* VolumePanelLayout::Build(GameObject* parent)
     veil->SetActive(false);
     Text* title = SceneKit::Phrase("Title", window, "Volume", 56.0f, {900.0f, 90.0f});
     SceneKit::Place(title->GetGameObject(), {0.5f, 1.0f}, {0.0f, -70.0f}, {900.0f, 90.0f});
-    const Row music = BuildRow(window, "Music", "Music", -200.0f);
-    const Row voice = BuildRow(window, "Voice", "Voice", -320.0f);
+    const Row music = BuildRow(window, "Music", "Music", -190.0f);
+    const Row voice = BuildRow(window, "Voice", "Voice", -310.0f);
 
     auto* panel = veil->AddComponent<VolumeConfigPanel>();
     panel->slBackgroundMusicVolume = music.slider;
@@ -64,7 +66,7 @@ VolumeConfigPanel* VolumePanelLayout::Build(GameObject* parent)
     Button* close = UiFactory::CreateButton("ButtonCloseVolume", window, "", {120.0f, 120.0f});
     close->GetGameObject().GetComponent<Image>()->sprite = closePicture;
     close->GetGameObject().FindChild("Text")->SetActive(false);
-    SceneKit::Place(close->GetGameObject(), {0.5f, 0.0f}, {0.0f, 100.0f}, {120.0f, 120.0f});
+    SceneKit::Place(close->GetGameObject(), {0.5f, 0.0f}, {0.0f, 50.0f}, {120.0f, 120.0f});
     close->onClick.Add(panel, [panel] { panel->OnClosePanel(); });
     return panel;
 }

@@ -23,6 +23,13 @@ namespace pagelift::test {
 class ServerTest : public AppUiTest {
 protected:
     ServerTest()
+        : ServerTest(DevServer::Options {})
+    {
+    }
+
+    // A server with its own options (another theme folder, say).
+    explicit ServerTest(const DevServer::Options& options)
+        : server(options)
     {
         DeploymentSettings::Override(server.BaseUrl(), std::nullopt, std::nullopt);
         ConfigScript::Reset();
