@@ -1,11 +1,17 @@
 #include "tests/app/server/ServerFixture.h"
+#include "src/scenes/PlaceholderScene.h"
 
 namespace pagelift::test {
 namespace {
 
 class ApiControllerTest : public ServerTest {
 protected:
-    void SetUp() override { BootWithoutServer(); }
+    void SetUp() override
+    {
+        // An app scene of its own that asks the server nothing.
+        engine.RegisterScene("Ready", [] { PlaceholderScene::Build("Ready"); });
+        BootWithoutServer();
+    }
 
     static bool ShowsNewest(const std::string& body)
     {
@@ -102,7 +108,7 @@ TEST_F(ApiControllerTest, AnUnknownDeviceIsToldAndItsCloseEndsTheLogin)
 {
     Device demo = LoginDemo();
     GlobalData::Instance().SetUserToken("stale-token");
-    engine.LoadScene("Menu");
+    engine.LoadScene("Ready");
     driver.Frames(2);
 
     EXPECT_EQ(api.GetUserContent(), "");
@@ -168,7 +174,7 @@ TEST_F(ApiControllerTest, LogoutNeedsADeviceIdAndThenEndsTheLogin)
     EXPECT_TRUE(log.Contains("[ApiController] LogoutDevice: GlobalData.Instance.DeviceId cannot be empty."));
 
     Device demo = LoginDemo();
-    engine.LoadScene("Menu");
+    engine.LoadScene("Ready");
     driver.Frames(2);
     LoadingScene::Instance->DoDisableDevice();
     api.LogoutDevice();

@@ -1,5 +1,6 @@
 #include "tests/app/ui/AppUiFixture.h"
 #include "engine/io/SettingsStore.h"
+#include "src/scenes/PlaceholderScene.h"
 #include "src/shell/GlobalData.h"
 #include "src/shell/TokenCheckReaction.h"
 #include "src/shell/WaitForLoaded.h"
@@ -16,6 +17,8 @@ protected:
     {
         // A scene that never declares itself ready.
         engine.RegisterScene("Slow", [] { GameObject::Create("SlowScene"); });
+        // One that declares itself ready when it starts, as the app's scenes do.
+        engine.RegisterScene("Ready", [] { PlaceholderScene::Build("Ready"); });
         BootWithoutServer();
         loader = LoadingScene::Instance;
         ASSERT_TRUE(loader);
@@ -65,17 +68,17 @@ TEST_F(SceneFlowTest, ThePanelShowsAtOnceTheLoadStartsLaterAndThePanelWaitsForTh
     EXPECT_FALSE(loader->PanelShown());
 
     // The app's own scenes declare themselves ready when they start.
-    loader->LoadScene("Menu");
+    loader->LoadScene("Ready");
     driver.Seconds(1.0);
-    EXPECT_EQ(engine.ActiveSceneName(), "Menu");
+    EXPECT_EQ(engine.ActiveSceneName(), "Ready");
     EXPECT_FALSE(loader->PanelShown());
 }
 
 TEST_F(SceneFlowTest, StateCodeChangesSceneThroughTheLoader)
 {
-    loader->LoadScene("Menu");
+    loader->LoadScene("Ready");
     driver.Seconds(1.0);
-    ASSERT_EQ(engine.ActiveSceneName(), "Menu");
+    ASSERT_EQ(engine.ActiveSceneName(), "Ready");
     EXPECT_EQ(GlobalData::Instance().UserToken(), "") << "no stored token";
     EXPECT_TRUE(loader->PanelShown()) << "the way to Login goes through the loading panel";
     driver.Seconds(1.0);
@@ -109,9 +112,9 @@ TEST_F(SceneFlowTest, SecondCopiesOfThePersistentObjectsRemoveThemselves)
     EXPECT_EQ(Live<CheckingNetwork>(), 1);
     EXPECT_EQ(Live<ModalManager>(), 1);
     EXPECT_EQ(LoadingScene::Instance, loader);
-    loader->LoadScene("Menu");
+    loader->LoadScene("Ready");
     driver.Seconds(1.0);
-    EXPECT_EQ(engine.ActiveSceneName(), "Menu") << "the first loader still works";
+    EXPECT_EQ(engine.ActiveSceneName(), "Ready") << "the first loader still works";
 }
 
 TEST_F(SceneFlowTest, TheNetworkDialogOpensOncePerOutageAndTheIconFollowsEachFrame)
@@ -201,7 +204,7 @@ TEST_F(SceneFlowTest, ClosingTheUnauthorisedDialogEndsTheLoginAndOpensLogin)
 {
     SettingsStore::Shared().SetString(GlobalData::Pref_UserToken_string, "secret-token");
     SettingsStore::Shared().SetString(GlobalData::Pref_DeviceId_string, "7");
-    loader->LoadScene("Menu");
+    loader->LoadScene("Ready");
     driver.Seconds(1.0);
     loader->DoWhenDeviceIsUnthorized();
     driver.Seconds(0.5);
