@@ -1,5 +1,6 @@
 #include "src/content/ThemeScrollview.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/ImageCodec.h"
 #include "engine/net/WebRequest.h"
@@ -11,7 +12,10 @@
 #include "src/ui/ModalManager.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace pagelift {
 
@@ -44,8 +48,19 @@ Routine ThemeScrollview::C_GenerateThemes(std::vector<Theme> themes)
     ModalManager::RemoveAll<LoadingModal>(false);
 }
 
+namespace {
+
+// A thumbnail's pixels, decoded on a worker and handed back to the main thread.
+struct DecodedThumbnail {
+    bool done = false;
+    std::optional<Bitmap> pixels;
+};
+
+} // namespace
+
 // No authorisation goes with a thumbnail: its address is the server's to
-// choose and may be on another host.
+// choose and may be on another host. The picture is decoded off the main
+// thread, so fifty of them do not hold up the frames.
 Routine ThemeScrollview::C_GetTextureFromUrl(std::string urlPath, Ref<ThemeItem> tile)
 {
     co_await Until([this] { return inFlight_ < MaxConcurrentThumbnails; });
@@ -53,31 +68,46 @@ Routine ThemeScrollview::C_GetTextureFromUrl(std::string urlPath, Ref<ThemeItem>
     auto request = std::make_shared<WebRequest>(urlPath, "GET");
     request->SetTimeout(std::chrono::milliseconds(ThumbnailTimeoutMs));
     request->Send();
-    auto done = [request] { return request->IsDone(); };
-    co_await Until(done);
+    auto fetched = [request] { return request->IsDone(); };
+    co_await Until(fetched);
     --inFlight_;
-    --pendingThumbnails_;
-    if (SpritePtr picture = Thumbnail(*request)) {
-        tempTexture = picture->texture;
-        if (tile)
-            tile->SetThumbnail(std::move(picture));
+    auto decoded = std::make_shared<DecodedThumbnail>();
+    if (Arrived(*request)) {
+        std::vector<std::uint8_t> bytes(request->Body().begin(), request->Body().end());
+        Engine::Current().Queue().RunOnWorker([decoded, bytes = std::move(bytes)]() -> std::function<void()> {
+            std::optional<Bitmap> pixels = ImageCodec::Decode(bytes);
+            return [decoded, pixels = std::move(pixels)]() mutable {
+                decoded->pixels = std::move(pixels);
+                decoded->done = true;
+            };
+        });
+        auto ready = [decoded] { return decoded->done; };
+        co_await Until(ready);
     }
+    --pendingThumbnails_;
+    if (!decoded->pixels) {
+        if (decoded->done)
+            DebugUtils::PrintLog(TAG, "C_GetTextureFromUrl", "thumbnail " + urlPath + " is not a picture", DebugUtils::LogType::Warning);
+        co_return;
+    }
+    SpritePtr picture = Thumbnail(std::move(*decoded->pixels));
+    tempTexture = picture->texture;
+    if (tile)
+        tile->SetThumbnail(std::move(picture));
 }
 
-SpritePtr ThemeScrollview::Thumbnail(const WebRequest& request)
+bool ThemeScrollview::Arrived(const WebRequest& request)
 {
-    if (request.IsNetworkError() || request.IsHttpError()) {
-        DebugUtils::PrintLog(TAG, "C_GetTextureFromUrl",
-            "thumbnail " + request.Url() + " not fetched: " + request.Error(), DebugUtils::LogType::Warning);
-        return nullptr;
-    }
-    std::optional<Bitmap> pixels = ImageCodec::Decode(request.Body());
-    if (!pixels) {
-        DebugUtils::PrintLog(TAG, "C_GetTextureFromUrl", "thumbnail " + request.Url() + " is not a picture",
-            DebugUtils::LogType::Warning);
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>(std::move(*pixels));
+    if (!request.IsNetworkError() && !request.IsHttpError())
+        return true;
+    DebugUtils::PrintLog(TAG, "C_GetTextureFromUrl", "thumbnail " + request.Url() + " not fetched: " + request.Error(),
+        DebugUtils::LogType::Warning);
+    return false;
+}
+
+SpritePtr ThemeScrollview::Thumbnail(Bitmap pixels)
+{
+    auto texture = std::make_shared<Texture>(std::move(pixels));
     SpritePtr sprite = Sprite::Create(std::move(texture), "thumbnail");
     sprite->pivot = { 0.5f, 0.0f };
     sprite->pixelsPerUnit = 100.0f;

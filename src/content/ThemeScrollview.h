@@ -54,8 +54,10 @@ public:
     void RemoveThemeItems();
     static bool CanSeePreviewModel();
 
-    // The picture of a finished thumbnail request, or none (logged).
-    static SpritePtr Thumbnail(const WebRequest& request);
+    // Whether a finished thumbnail request brought an answer (logged if not).
+    static bool Arrived(const WebRequest& request);
+    // A thumbnail picture: the whole texture, pivot at its bottom centre.
+    static SpritePtr Thumbnail(Bitmap pixels);
 
 private:
     int pendingThumbnails_ = 0;

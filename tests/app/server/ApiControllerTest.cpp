@@ -155,7 +155,7 @@ TEST_F(ApiControllerTest, ATimeOutShowsTheConnectionDialogOncePerCall)
 TEST_F(ApiControllerTest, YesInTheLogoutConfirmationLogsTheDeviceOut)
 {
     LoginDemo();
-    engine.LoadScene("Menu");
+    engine.LoadScene("Ready");
     driver.Frames(2);
     LoadingScene::Instance->DoDisableDevice();
     driver.Seconds(0.5);

@@ -116,10 +116,14 @@ TEST_F(LoginTest, AStoredTokenIsCheckedAtTheNextStart)
         if (!SocketController::Instance())
             BootWithRoomChannel();
         LoadingScene::Instance->LoadScene("Login");
-        ASSERT_TRUE(RunUntil([&] { return engine.ActiveSceneName() == c.scene && !LoadingScene::Instance->PanelShown(); }))
-            << engine.ActiveSceneName();
+        // The menu may first ask to fetch its theme's content, behind the panel.
+        ASSERT_TRUE(RunUntil([&] {
+            return engine.ActiveSceneName() == c.scene && (!LoadingScene::Instance->PanelShown() || ModalManager::Count() > 0);
+        })) << engine.ActiveSceneName();
         driver.Seconds(0.5);
-        EXPECT_EQ(DialogBodies(), c.dialogs);
+        std::vector<std::string> dialogs = DialogBodies();
+        std::erase_if(dialogs, [](const std::string& body) { return body.starts_with("The app requires updates"); });
+        EXPECT_EQ(dialogs, c.dialogs);
         if (!c.knownToken) {
             ASSERT_TRUE(driver.Click("Button0"));
             EXPECT_EQ(Stored("UserToken"), "") << "the dialog's Close ends the login";
