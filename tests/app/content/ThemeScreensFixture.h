@@ -96,9 +96,10 @@ protected:
 
     bool Settle(const std::string& scene)
     {
+        // Generous: the machine may be busy, and the menu fetches a theme's content.
         return RunUntil([&] {
             return engine.ActiveSceneName() == scene && (!LoadingScene::Instance->PanelShown() || ModalManager::Count() > 0);
-        });
+        }, std::chrono::seconds(30));
     }
 
     // Presses a button of the newest dialog by its slot.
