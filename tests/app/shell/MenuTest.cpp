@@ -105,7 +105,8 @@ TEST_F(MenuTest, TheSettingsPanelShownTwiceHasOneSetOfTilesAndFollowsAChange)
     auto* panel = UiDriver::Find("PanelMenu")->FindDescendant("PanelSetting")->GetComponent<PanelSetting>();
     for (int showing = 0; showing < 2; ++showing) {
         ASSERT_TRUE(driver.Click("ButtonChangeTheme"));
-        ASSERT_TRUE(RunUntil([&] { return List() && List()->themeItems.size() == 2 && Tile(Garden)->imgThumbnail->sprite->name == "thumbnail"; },
+        // The dots come once every thumbnail is in.
+        ASSERT_TRUE(RunUntil([&] { return panel->displayPagingDot->dots && panel->displayPagingDot->dots->size() == 2; },
             std::chrono::seconds(30)));
         driver.Frames(1);
         EXPECT_EQ(List()->themeContainer->ChildCount(), 2u) << "showing " << showing;
@@ -116,7 +117,8 @@ TEST_F(MenuTest, TheSettingsPanelShownTwiceHasOneSetOfTilesAndFollowsAChange)
     }
 
     ASSERT_TRUE(driver.Click("ButtonChangeTheme"));
-    ASSERT_TRUE(RunUntil([&] { return List() && List()->themeItems.size() == 2; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(RunUntil([&] { return panel->displayPagingDot->dots && panel->displayPagingDot->dots->size() == 2; },
+        std::chrono::seconds(30)));
     Tile(Garden)->btnSelect->Press();
     ASSERT_TRUE(PressDialogButton(1));
     ASSERT_TRUE(RunUntil([&] { return NewestBody().starts_with("The app requires updates"); }, std::chrono::seconds(20)));
