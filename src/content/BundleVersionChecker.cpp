@@ -246,15 +246,18 @@ void BundleVersionChecker::WriteVersion()
         versionBundle = (bundleVersion->end() - 1)->second.version;
 }
 
+// A checker made while no theme is current has no folder: it stores nothing
+// and holds nothing.
 void BundleVersionChecker::UpdateVersionText(const std::string& fileNeedToUpdate, const std::string& version)
 {
-    VersionFile::UpdateLine(VersionFilePath(_theme->themeId), fileNeedToUpdate, version);
+    if (_theme)
+        VersionFile::UpdateLine(VersionFilePath(_theme->themeId), fileNeedToUpdate, version);
 }
 
 bool BundleVersionChecker::IsAssetExist(const std::string& fileName) const
 {
     std::error_code error;
-    return std::filesystem::is_regular_file(ThemeFolder(_theme->themeId) / fileName, error);
+    return _theme && std::filesystem::is_regular_file(ThemeFolder(_theme->themeId) / fileName, error);
 }
 
 void BundleVersionChecker::DownloadThemeDatabase()

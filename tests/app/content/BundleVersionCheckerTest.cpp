@@ -71,6 +71,12 @@ TEST_F(BundleVersionCheckerTest, MissingAccountContentOpensItsNotice)
     BundleVersionChecker absent(theme);
     EXPECT_EQ(NewestBody(), "Theme contains no version.");
     EXPECT_FALSE(absent.CheckVersion(false));
+
+    // No current theme at all: every call answers "nothing", none crashes.
+    BundleVersionChecker none(nullptr);
+    EXPECT_FALSE(none.CheckVersion(false));
+    EXPECT_FALSE(none.IsAssetExist("database.xml"));
+    none.UpdateVersionText("database.xml", "1");
 }
 
 TEST_F(BundleVersionCheckerTest, SelectsPackagesByTheSkipRules)
