@@ -1,5 +1,6 @@
 #include "engine/ar/VideoCaptureSource.h"
 
+#include "engine/ar/camera/CameraBackend.h"
 #include "engine/core/Log.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -62,7 +63,7 @@ VideoCaptureSource::~VideoCaptureSource() = default;
 std::unique_ptr<VideoCaptureSource> VideoCaptureSource::OpenDevice(int index, int width, int height)
 {
     auto impl = std::make_unique<Impl>();
-    if (!impl->capture.open(index, cv::CAP_V4L2)) {
+    if (!impl->capture.open(index, CameraCaptureApi())) {
         Log::Error(kTag, "cannot open camera " + std::to_string(index));
         return nullptr;
     }

@@ -8,7 +8,8 @@
 
 namespace pagelift {
 
-// A real camera (V4L2 on desktop Linux) or a file: a video, a single image,
+// A real camera (through the platform's capture backend: V4L2 on desktop
+// Linux, the NDK camera on Android) or a file: a video, a single image,
 // or an image sequence (a folder of images, read in name order, or a pattern
 // such as "frame_%04d.png"). Opening fails with a log line and no source.
 class VideoCaptureSource : public CameraSource {

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     bool eachFrame = false;
     app.add_option("database", xml, "path of database.xml")->required();
     auto* inputOption = app.add_option("input", input, "picture, folder of pictures, picture pattern or video");
-    auto* cameraOption = app.add_option("--camera", camera, "V4L2 camera index");
+    auto* cameraOption = app.add_option("--camera", camera, "camera index");
     inputOption->excludes(cameraOption);
     app.add_option("--max-frames", maxFrames, "stop after this many frames");
     app.add_flag("--each-frame", eachFrame, "judge every frame on its own, as a single picture is");
