@@ -21,6 +21,7 @@ const USAGE = `usage: admin.js [--url URL] [--key KEY | --data DIR] COMMAND [ARG
   revoke-screen-keys PACK_ID              the pack's screen keys stop working
   disable DEVICE_ID | enable DEVICE_ID | logout DEVICE_ID
   set-theme DEVICE_ID THEME|none          the current theme of the device's pack
+  hide-drawing UPLOAD_URL|NAME            takes a drawing off the big screens; it is not shown again
   fault PATH slow|error|malformed|empty|nodata|drop [--delay MS] [--times N]
   clear-faults [PATH]
   reload-themes | logs | reset`;
@@ -69,6 +70,7 @@ function request(words, options) {
     case 'disable':
     case 'enable':
     case 'logout': need(words, 2); return ['POST', `/admin/devices/${id}/${command}`, {}];
+    case 'hide-drawing': need(words, 2); return ['POST', '/admin/drawings/hide', { drawing: a }];
     case 'set-theme': need(words, 3); return ['POST', `/admin/devices/${id}/theme`, { theme: b === 'none' ? null : b }];
     case 'fault': need(words, 3); return ['POST', '/admin/faults', { path: a, mode: b, delayMs: Number(options.delay || 0), times: Number(options.times || 0) }];
     case 'clear-faults': return ['DELETE', '/admin/faults', { path: a }];

@@ -9,7 +9,9 @@ export class FlatStage {
 
   show(handOver) {
     const card = document.createElement('figure');
-    card.className = 'texture flat';
+    card.className = 'texture';
+    card.dataset.mode = 'picture';
+    card.dataset.state = 'shown';
     card.dataset.model = handOver.fileName || '';
     card.dataset.imagePath = handOver.imagePath;
     const img = document.createElement('img');
@@ -18,7 +20,7 @@ export class FlatStage {
     const model = document.createElement('div');
     model.className = 'model';
     model.textContent = handOver.fileName || '(no model name)';
-    const device = document.createElement('div');
+    const device = document.createElement('span');
     device.className = 'device';
     device.textContent = handOver.DeviceName || handOver.DeviceId;
     card.append(img, model, device);
@@ -35,4 +37,7 @@ export class FlatStage {
   count() {
     return this.cards.size;
   }
+
+  // Pictures need no models.
+  reloadModels() {}
 }

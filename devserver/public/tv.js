@@ -33,7 +33,7 @@ function parseHandOver(text) {
   }
 }
 
-function connect(screenKey, status, onHandOver) {
+function connect(screenKey, status, { onHandOver, onThemeChange, onHidden }) {
   const socket = window.io({ path: '/socket.io/', auth: { screenKey } });
   const say = (text, className = '') => {
     status.textContent = text;
@@ -54,26 +54,51 @@ function connect(screenKey, status, onHandOver) {
     const handOver = parseHandOver(text);
     if (handOver) onHandOver(handOver);
   });
+  socket.on('GetNotifyChangeTheme', () => onThemeChange());
+  socket.on('HideTexture', (text) => {
+    const hidden = parseHandOver(text);
+    if (hidden) onHidden(hidden.imagePath);
+  });
   return socket;
 }
 
-function main() {
+// The models on WebGL, or the flat pictures where the browser has none or
+// three.js does not load.
+async function makeStage(root, options) {
+  try {
+    const { ModelStage, webglAvailable } = await import('./ModelStage.js');
+    if (webglAvailable()) return new ModelStage(root, options);
+  } catch (err) {
+    console.warn(`big screen: no 3D stage: ${err.message}`);
+  }
+  root.classList.add('flat');
+  return new FlatStage(root);
+}
+
+async function main() {
   const params = new URLSearchParams(window.location.search);
   const delayMs = whole(params, 'delay', 500, 0, 60000);
-  const queue = new ScreenQueue({ slots: whole(params, 'slots', 4, 1, 50), showMs: 1000 * whole(params, 'show', 20, 1, 3600) });
+  const showMs = 1000 * whole(params, 'show', 20, 1, 3600);
+  const queue = new ScreenQueue({ slots: whole(params, 'slots', 4, 1, 50), showMs });
   const status = document.getElementById('status');
   const screenKey = screenKeyFromAddress();
   if (!screenKey) {
     status.textContent = 'no screen key: open the address with its #key=…';
     return;
   }
-  const stage = new FlatStage(document.getElementById('stage'));
+  const stage = await makeStage(document.getElementById('stage'), { screenKey, showMs });
+  // Reachable from the console and from the browser tests.
+  window.bigScreen = stage;
 
-  const socket = connect(screenKey, status, (handOver) => {
-    const seconds = Math.ceil(queue.add(handOver, performance.now()) / 1000);
-    setTimeout(() => {
-      socket.emit('ResponseReceiveTexture', JSON.stringify({ ToDeviceId: handOver.DeviceId, Time: seconds }));
-    }, delayMs);
+  const socket = connect(screenKey, status, {
+    onHandOver: (handOver) => {
+      const seconds = Math.ceil(queue.add(handOver, performance.now()) / 1000);
+      setTimeout(() => {
+        socket.emit('ResponseReceiveTexture', JSON.stringify({ ToDeviceId: handOver.DeviceId, Time: seconds }));
+      }, delayMs);
+    },
+    onThemeChange: () => stage.reloadModels(),
+    onHidden: (imagePath) => queue.remove((handOver) => handOver.imagePath === imagePath).forEach((h) => stage.remove(h)),
   });
 
   const tick = () => {

@@ -3,6 +3,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { isSafeName } = require('./ThemeLibrary');
+const { UPLOAD_NAME } = require('./fileRoutes');
 
 // What the venue's operator does: accounts, devices and their login codes,
 // themes of accounts, new theme versions, device commands that also reach the
@@ -123,6 +124,17 @@ class Operator {
     this.store.setDeviceStatus(device.deviceId, 'active');
     this.rooms.emitToPack(device.packId, 'EnableDevice', { DeviceId: device.deviceId });
     return this.store.device(device.deviceId);
+  }
+
+  // Moderation: a drawing (an upload, by its name or its URL) leaves the big
+  // screens of the pack that sent it and is not shown again.
+  hideDrawing(nameOrUrl) {
+    const name = String(nameOrUrl ?? '').split(/[?#]/)[0].split('/').pop();
+    const upload = UPLOAD_NAME.test(name) ? this.store.hideUpload(name) : null;
+    if (!upload) throw new OperatorError(404, 'no such drawing (or it is hidden already)');
+    const device = this.store.device(upload.deviceId);
+    if (device) this.rooms.hideTexture(device.packId, name);
+    return { name, hidden: true };
   }
 
   logoutDevice(deviceId) {

@@ -96,6 +96,11 @@ class RoomHub {
     if (this.io) this.io.to(packId).emit(event, payload);
   }
 
+  // The pack's big screens take a drawing the operator hid off the screen.
+  hideTexture(packId, uploadName) {
+    if (this.io) this.io.to(tvRoom(packId)).emit('HideTexture', JSON.stringify({ imagePath: `/uploads/${uploadName}` }));
+  }
+
   // Big screens of a pack whose keys were withdrawn leave at once.
   dropScreens(packId) {
     if (!this.io) return;

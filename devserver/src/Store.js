@@ -68,6 +68,9 @@ CREATE TABLE IF NOT EXISTS uploads (
   size INTEGER NOT NULL,
   created_at TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS hidden_uploads (
+  name TEXT PRIMARY KEY
+);
 CREATE TABLE IF NOT EXISTS log_entries (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   code TEXT NOT NULL,
@@ -303,10 +306,21 @@ class Store {
 
   removeUpload(name) {
     this.db.prepare('DELETE FROM uploads WHERE name = ?').run(name);
+    this.db.prepare('DELETE FROM hidden_uploads WHERE name = ?').run(name);
   }
 
+  // An upload that may be shown: one the operator hid is kept on disk but is
+  // neither served nor handed over.
   upload(name) {
-    return this.db.prepare('SELECT name, device_id AS deviceId, size FROM uploads WHERE name = ?').get(name) || null;
+    return this.db.prepare('SELECT name, device_id AS deviceId, size FROM uploads WHERE name = ? AND name NOT IN (SELECT name FROM hidden_uploads)')
+      .get(name) || null;
+  }
+
+  // Hides an upload that may be shown; returns it, or null.
+  hideUpload(name) {
+    const upload = this.upload(name);
+    if (upload) this.db.prepare('INSERT INTO hidden_uploads (name) VALUES (?)').run(name);
+    return upload;
   }
 
   addLogEntry(code, type, content) {
@@ -332,7 +346,7 @@ class Store {
   clear() {
     this.db.transaction(() => {
       for (const table of ['tokens', 'screen_keys', 'devices', 'account_themes', 'packs', 'accounts', 'package_ids',
-        'published_versions', 'uploads', 'log_entries', 'settings']) {
+        'published_versions', 'uploads', 'hidden_uploads', 'log_entries', 'settings']) {
         this.db.prepare(`DELETE FROM ${table}`).run();
       }
     })();

@@ -61,6 +61,7 @@ function createAdminRoutes({ operator, faults, store, library, adminKey, allowRe
   router.post('/devices/:deviceId/disable', action((b, req) => operator.disableDevice(req.params.deviceId)));
   router.post('/devices/:deviceId/enable', action((b, req) => operator.enableDevice(req.params.deviceId)));
   router.post('/devices/:deviceId/logout', action((b, req) => operator.logoutDevice(req.params.deviceId)));
+  router.post('/drawings/hide', action((b) => operator.hideDrawing(b.drawing)));
   router.post('/devices/:deviceId/theme', action((b, req) => operator.setCurrentTheme(req.params.deviceId, b.theme)));
   router.post('/themes/reload', action(() => {
     library.reload();

@@ -16,6 +16,7 @@ const { Operator } = require('./Operator');
 const { createRestApi } = require('./restApi');
 const { createFileRoutes } = require('./fileRoutes');
 const { createAdminRoutes } = require('./adminRoutes');
+const { createScreenRoutes } = require('./screenRoutes');
 const { AttemptLimiter } = require('./AttemptLimiter');
 const { RateLimiter } = require('./RateLimiter');
 
@@ -125,8 +126,7 @@ function createApp({
   app.get('/api/values/returnfile', returnFileRoute(dataDir, configDir));
   app.use(createRestApi({ store, library, publicBase: urls.base, logins, logRate }));
   app.use(createFileRoutes({ store, library, dataDir, publicBase: urls.base, uploadLimit, uploadQuota }));
-  app.get('/tv', (req, res) => res.sendFile(path.join(DEVSERVER_DIR, 'public', 'tv.html')));
-  app.use('/tv', express.static(path.join(DEVSERVER_DIR, 'public'), { index: false }));
+  app.use(createScreenRoutes({ store, library, log }));
   app.use(errorHandler(log));
   return app;
 }
