@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "src/content/DownloadFileHandler.h"
+#include "src/diagnostics/ResizeableRect.h"
 #include "src/content/ThemeScrollview.h"
 #include "src/content/DisplayPagingDot.h"
 #include "src/content/PanelSetting.h"
@@ -94,6 +95,7 @@ PanelMenu* MenuScene::BuildPanel(GameObject* parent)
     SceneKit::Place(startCaption->GetGameObject(), {0.5f, 0.0f}, {0.0f, -50.0f}, {500.0f, 80.0f});
     play->onClick.Add(panel, [panel] { panel->OnClickStart(); });
     panel->playButton = play->GetGameObject().GetComponent<Image>();
+    play->GetGameObject().AddComponent<ResizeableRect>("Layout/Menu");
 
     struct Control {
         const char* name;
@@ -126,6 +128,7 @@ PanelMenu* MenuScene::BuildPanel(GameObject* parent)
     panel->pnlSettingVolume = &VolumePanelLayout::Build(root)->GetGameObject();
     PanelSetting* settings = BuildSettingPanel(root, panel);
     changeTheme->GetComponent<Button>()->onClick.Add(settings, [settings] { settings->GetGameObject().SetActive(true); });
+    root->AddComponent<ResizeableRect>("Layout/Menu");
     return panel;
 }
 
