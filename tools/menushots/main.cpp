@@ -44,6 +44,8 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace pagelift;
