@@ -238,6 +238,7 @@ void TimeToFound(const PageSet& pages)
 
 struct SweepStats {
     std::vector<std::optional<double>> errors; // per frame in view; none = not found
+    std::vector<double> trackingMs;            // per frame the page was followed into
 };
 
 // A smooth sweep: tilt 0 -> maxTilt -> 0 about a turning axis, width
@@ -265,6 +266,9 @@ SweepStats RunSweep(const PageSet& pages, std::size_t which, const SyntheticLook
     RgbaBuffer frame;
     for (int i = 0; i < kFrames && camera.Read(frame); ++i) {
         const auto& r = tracker.Process(frame)[0];
+        const auto& timings = tracker.LastTimings();
+        if (r.seen && timings.detectionMs < 0.001)
+            stats.trackingMs.push_back(timings.trackingMs);
         // The first frames are the detection's; precision counts tracking.
         if (i < ImageTracker::kFoundFrames)
             continue;
@@ -300,11 +304,20 @@ double MedianError(const SweepStats& stats)
 void Merge(SweepStats& into, const SweepStats& from)
 {
     into.errors.insert(into.errors.end(), from.errors.begin(), from.errors.end());
+    into.trackingMs.insert(into.trackingMs.end(), from.trackingMs.begin(), from.trackingMs.end());
 }
 
 void PrintRow(const char* label, const SweepStats& s)
 {
     std::printf("| %s | %zu | %.3f | %.2f |\n", label, s.errors.size(), Precision(s, 5), MedianError(s));
+}
+
+// With the cost per tracked frame: its median and the spikes at the 99th
+// percentile, where anchoring shows.
+void PrintTimedRow(const char* label, const SweepStats& s)
+{
+    std::printf("| %s | %zu | %.3f | %.2f | %.2f | %.2f |\n", label, s.errors.size(), Precision(s, 5), MedianError(s),
+                Percentile(s.trackingMs, 0.5), Percentile(s.trackingMs, 0.99));
 }
 
 // OpenCV's plot font has no degree sign.
@@ -342,10 +355,14 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
     conditions.push_back({"sweep to 70°", steep});
 
     std::printf("## 5. Tracking sweeps (%zu coloured pages, 360 frames each)\n\n| condition | frames | precision at 5 px | "
-                "median e_AL px |\n|---|---|---|---|\n",
+                "median e_AL px | tracking median ms | tracking p99 ms |\n|---|---|---|---|---|---|\n",
                 pages.coloured.size());
-    for (const auto& [label, s] : conditions)
-        PrintRow(label.c_str(), s);
+    SweepStats all;
+    for (const auto& [label, s] : conditions) {
+        PrintTimedRow(label.c_str(), s);
+        Merge(all, s);
+    }
+    PrintTimedRow("**all sweeps**", all);
     std::printf("\n| tilt (main sweep) | frames | precision at 5 px | median e_AL px |\n|---|---|---|---|\n");
     for (const auto& [tilt, s] : byTilt)
         PrintRow((std::to_string(tilt) + "–" + std::to_string(tilt + 10) + "°").c_str(), s);
