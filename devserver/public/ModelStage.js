@@ -2,8 +2,10 @@
 // which walks across the screen in its own lane, playing its "move" clip,
 // with the name of the device that sent it above it. A drawing whose model
 // the theme lacks (or that cannot be loaded) walks across as a flat picture.
-// Each one enters at the left edge when it comes on and leaves at the right
-// edge when its time is over.
+// Each one enters at one edge when it comes on and leaves at the other when
+// its time is over: left to right in the even lanes, right to left in the
+// odd ones, so drawings that came together cross instead of covering each
+// other.
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { clone as cloneWithSkeleton } from 'three/addons/utils/SkeletonUtils.js';
@@ -58,7 +60,7 @@ export class ModelStage {
     this.textures = new THREE.TextureLoader();
     this.setUpScene();
     this.reloadModels();
-    this.clock = new THREE.Clock();
+    this.lastFrame = performance.now();
     this.renderer.setAnimationLoop(() => this.frame());
   }
 
@@ -166,8 +168,9 @@ export class ModelStage {
       return;
     }
     actor.label.dataset.mode = body ? 'model' : 'picture';
-    if (!body) body = this.picture(texture, actor);
-    actor.object = standing(body);
+    actor.object = standing(body || this.picture(texture, actor));
+    // A model walking leftwards turns round; a picture stays readable.
+    if (body && actor.lane % 2 === 1) actor.object.rotation.y = Math.PI;
     actor.mixer = mixer;
     this.scene.add(actor.object);
     this.place(actor, performance.now());
@@ -205,12 +208,14 @@ export class ModelStage {
     const depth = CAMERA.distance + actor.lane * LANE_DEPTH;
     const halfWidth = Math.tan(THREE.MathUtils.degToRad(CAMERA.fov / 2)) * depth * this.camera.aspect + MODEL_HEIGHT;
     const progress = Math.min(1, (now - actor.startedAt) / this.showMs);
-    actor.object.position.set(-halfWidth + 2 * halfWidth * progress, 0, -actor.lane * LANE_DEPTH);
+    const direction = actor.lane % 2 === 0 ? 1 : -1;
+    actor.object.position.set(direction * (-halfWidth + 2 * halfWidth * progress), 0, -actor.lane * LANE_DEPTH);
   }
 
   frame() {
-    const delta = this.clock.getDelta();
     const now = performance.now();
+    const delta = (now - this.lastFrame) / 1000;
+    this.lastFrame = now;
     for (const actor of this.actors.values()) {
       if (!actor.object) continue;
       if (actor.mixer) actor.mixer.update(delta);
