@@ -5,24 +5,11 @@
 #include "src/shell/GlobalData.h"
 #include "tests/app/scan/ScanServer.h"
 
+#include "tests/support/SendAndWait.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace pagelift::test {
-
-namespace {
-
-void Wait(WebRequest& request)
-{
-    request.Send();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!request.IsDone() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-} // namespace
 
 std::shared_ptr<Theme> ContentServer::FeedDemoAccount(const DevServer& server, int themeId)
 {
@@ -36,7 +23,7 @@ std::shared_ptr<Theme> ContentServer::FeedAccount(const std::string& baseUrl, co
     global.SetUserToken(token);
     WebRequest request(baseUrl + "/api/account/getcontentbyaccountapp", "POST");
     request.SetRequestHeader("Authorization", "Bearer " + global.UserToken());
-    Wait(request);
+    SendAndWait(request);
     EXPECT_EQ(request.ResponseCode(), 200) << request.Text();
     global.userContentDic.reset();
     global.userInfo.reset();
@@ -53,7 +40,7 @@ void ContentServer::ClearFaults(const DevServer& server)
 {
     WebRequest request(server.BaseUrl() + "/admin/faults", "DELETE");
     request.SetRequestHeader("X-Admin-Key", server.AdminKey());
-    Wait(request);
+    SendAndWait(request);
     EXPECT_EQ(request.ResponseCode(), 200) << request.Text();
 }
 

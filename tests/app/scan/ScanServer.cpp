@@ -4,25 +4,12 @@
 #include "engine/net/WebRequest.h"
 #include "src/shell/GlobalData.h"
 
+#include "tests/support/SendAndWait.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <thread>
-
 namespace pagelift::test {
-
-namespace {
-
-void Wait(WebRequest& request)
-{
-    request.Send();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!request.IsDone() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-} // namespace
 
 std::string ScanServer::LoginDemoDevice(const DevServer& server)
 {
@@ -34,7 +21,7 @@ ScanServer::Login ScanServer::LoginDemoDeviceRecord(const DevServer& server)
     WebRequest request(server.BaseUrl() + "/api/auth/logindevice", "POST");
     request.AddField("code", server.DemoCode());
     request.AddField("deviceType", "android");
-    Wait(request);
+    SendAndWait(request);
     EXPECT_EQ(request.ResponseCode(), 200) << request.Text();
     const auto answer = nlohmann::json::parse(request.Text(), nullptr, false);
     if (!answer.is_object() || !answer.contains("data"))
@@ -58,7 +45,7 @@ void ScanServer::Admin(const DevServer& server, const std::string& path, const s
     WebRequest request(server.BaseUrl() + "/admin/" + path, "POST");
     request.SetRequestHeader("X-Admin-Key", server.AdminKey());
     request.SetBody(json, "application/json");
-    Wait(request);
+    SendAndWait(request);
     ASSERT_EQ(request.ResponseCode(), 200) << request.Text();
 }
 
@@ -67,14 +54,14 @@ void ScanServer::SetFault(const DevServer& server, const std::string& path, cons
     WebRequest request(server.BaseUrl() + "/admin/faults", "POST");
     request.SetRequestHeader("X-Admin-Key", server.AdminKey());
     request.SetBody(nlohmann::json { { "path", path }, { "mode", mode }, { "times", times } }.dump(), "application/json");
-    Wait(request);
+    SendAndWait(request);
     ASSERT_EQ(request.ResponseCode(), 200) << request.Text();
 }
 
 std::vector<std::uint8_t> ScanServer::Get(const std::string& url, long* status)
 {
     WebRequest request(url);
-    Wait(request);
+    SendAndWait(request);
     if (status)
         *status = request.ResponseCode();
     return { request.Body().begin(), request.Body().end() };

@@ -3,15 +3,14 @@
 #include "engine/net/WebRequest.h"
 
 #include "tests/support/NodeProcess.h"
+#include "tests/support/SendAndWait.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 namespace pagelift::test {
 namespace {
@@ -33,14 +32,6 @@ require('https')
     return server;
 }
 
-void Wait(const WebRequest& request)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!request.IsDone() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(request.IsDone());
-}
-
 // A phone has no system store: the app's own bundle is what makes a server's
 // certificate trusted, and without it the same server is refused.
 TEST(TlsTrust, AShippedBundleIsWhatTheHttpClientTrusts)
@@ -52,15 +43,13 @@ TEST(TlsTrust, AShippedBundleIsWhatTheHttpClientTrusts)
     const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
 
     WebRequest refused(url);
-    refused.Send();
-    Wait(refused);
+    ASSERT_TRUE(SendAndWait(refused));
     EXPECT_TRUE(refused.IsNetworkError());
     EXPECT_NE(refused.Error().find("certificate"), std::string::npos) << refused.Error();
 
     TlsTrust::SetBundle(folder.Path() / "cert.pem");
     WebRequest trusted(url);
-    trusted.Send();
-    Wait(trusted);
+    ASSERT_TRUE(SendAndWait(trusted));
     TlsTrust::SetBundle({});
     WebClient::ResetShared();
     EXPECT_EQ(trusted.ResponseCode(), 200) << trusted.Error();
