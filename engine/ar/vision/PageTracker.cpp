@@ -129,8 +129,19 @@ bool PageTracker::Anchor(const TargetModel& target, FrameContext& frame)
 bool PageTracker::Align(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toRoi,
                         std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found) const
 {
-    cv::Mat warped;
-    cv::warpPerspective(target.lineMap, warped, toRoi, lines.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    // Outside the page the warped reference is blank, so only the page's own
+    // box is drawn: the margin kept for the flow's windows costs nothing.
+    Quad outline;
+    if (!ProjectQuad(toRoi, target.Corners(), outline))
+        return false;
+    std::vector<cv::Point2f> corners(outline.begin(), outline.end());
+    const cv::Rect page = (cv::boundingRect(corners) + cv::Size(2, 2)) & cv::Rect(cv::Point(0, 0), lines.size());
+    cv::Mat warped(lines.size(), CV_8U, cv::Scalar(0));
+    if (page.empty())
+        return false;
+    cv::Mat inPage = warped(page);
+    cv::warpPerspective(target.lineMap, inPage, cv::Matx33d(1, 0, -page.x, 0, 1, -page.y, 0, 0, 1) * toRoi, page.size(),
+                        cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     std::vector<cv::Point2f> predicted;
     for (const auto& p : target.trackPoints) {
         const cv::Vec3d q = toRoi * cv::Vec3d(p.x, p.y, 1);
