@@ -8,6 +8,7 @@
 //
 //   bench_content_download [repetitions]
 
+#include "bench/support/CurlTool.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -124,20 +125,8 @@ double TimeHandler(Engine& engine, ManualClock& clock, DownloadFileHandler& hand
 
 double TimeCurl(const std::string& url, const std::string& token, const std::string& output)
 {
-    std::string header = "Authorization: Bearer " + token;
-    std::vector<std::string> args = { "curl", "--silent", "--show-error", "--fail", "-H", header, "--output", output, url };
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0
-        || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "curl failed\n");
-        std::exit(1);
-    }
+    const auto start = std::chrono::steady_clock::now();
+    pagelift::bench::TimeCurlTool({ "--silent", "--show-error", "--fail", "-H", "Authorization: Bearer " + token, "--output", output, url });
     int fd = open(output.c_str(), O_WRONLY | O_CLOEXEC);
     fsync(fd);
     close(fd);

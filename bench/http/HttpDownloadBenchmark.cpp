@@ -4,6 +4,7 @@
 //
 //   bench_http_download [repetitions]
 
+#include "bench/support/CurlTool.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempDir.h"
 #include "engine/net/WebClient.h"
@@ -51,19 +52,8 @@ double TimeRequest(WebRequest& request)
 // download to a file through the facility gives before its rename.
 double TimeCurl(const std::string& url, const std::string& output, bool sync = false)
 {
-    std::vector<std::string> args = { "curl", "--silent", "--show-error", "--fail", "--output", output, url };
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0
-        || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "curl failed\n");
-        std::exit(1);
-    }
+    const auto start = std::chrono::steady_clock::now();
+    pagelift::bench::TimeCurlTool({ "--silent", "--show-error", "--fail", "--output", output, url });
     if (sync) {
         int fd = open(output.c_str(), O_WRONLY | O_CLOEXEC);
         fsync(fd);

@@ -7,6 +7,7 @@
 //
 //   bench_server_login [token checks] [logins]
 
+#include "bench/support/CurlTool.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempDir.h"
 #include "engine/core/Application.h"
@@ -67,21 +68,8 @@ double Median(std::vector<double> values)
 // The token goes to curl in files, so it shows on no command line.
 double TimeCurl(const std::string& url, const std::string& headerFile, const std::string& formFile)
 {
-    std::vector<std::string> args = { "curl", "--silent", "--show-error", "--fail", "--output", "/dev/null",
-        "--header", "@" + headerFile, "--data", "@" + formFile, url };
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto start = Clocked::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0
-        || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "curl failed\n");
-        std::exit(1);
-    }
-    return Since(start);
+    return pagelift::bench::TimeCurlTool({ "--silent", "--show-error", "--fail", "--output", "/dev/null", "--header", "@" + headerFile,
+        "--data", "@" + formFile, url });
 }
 
 Device LoginAnswer(const test::DevServer& server)
