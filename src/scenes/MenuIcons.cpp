@@ -31,12 +31,13 @@ float Box(glm::vec2 p, glm::vec2 centre, glm::vec2 half)
 
 float Disc(glm::vec2 p, glm::vec2 centre, float radius) { return glm::length(p - centre) - radius; }
 
-// A filled triangle: the largest signed distance to its three edges.
+// A filled triangle with its corners in clockwise order: the largest signed
+// distance to its three edges, negative inside.
 float Triangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c)
 {
     auto edge = [&](glm::vec2 from, glm::vec2 to) {
         const glm::vec2 d = glm::normalize(to - from);
-        return (p - from).x * d.y - (p - from).y * d.x;
+        return (p - from).y * d.x - (p - from).x * d.y;
     };
     return std::max({ edge(a, b), edge(b, c), edge(c, a) });
 }

@@ -4,8 +4,8 @@
 #include "src/scenes/LoginScene.h"
 #include "src/scenes/MainScene.h"
 #include "src/scenes/MenuScene.h"
+#include "src/scenes/ModelScene.h"
 #include "src/scenes/PersistentLayout.h"
-#include "src/scenes/PlaceholderScene.h"
 #include "src/scenes/SelectThemeScene.h"
 #include "src/shell/SceneNameEnum.h"
 
@@ -18,10 +18,7 @@ void SceneRegistry::RegisterAll(Engine& engine)
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Main)), MainScene::Build);
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Menu)), MenuScene::Build);
     engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::SelectTheme)), SelectThemeScene::Build);
-    for (SceneName scene : { SceneName::Model }) {
-        std::string_view name = SceneNameEnum::Name(scene);
-        engine.RegisterScene(std::string(name), [name] { PlaceholderScene::Build(name); });
-    }
+    engine.RegisterScene(std::string(SceneNameEnum::Name(SceneName::Model)), ModelScene::Build);
 }
 
 } // namespace pagelift

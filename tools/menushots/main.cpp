@@ -2,7 +2,7 @@
 // running devserver, headless, in English and in Vietnamese, and saves a
 // picture of each screen: the instruction pages, the theme selection, a
 // theme change (question and success), the menu with its information,
-// volume and theme panels. A look at the screens without a phone.
+// volume and theme panels, and the model scene. A look at the screens without a phone.
 //
 //   menushots --rest-url URL --code LOGIN_CODE --out DIR [--data-dir DIR]
 //
@@ -23,6 +23,7 @@
 #include "engine/ui/UiDriver.h"
 #include "src/content/ThemeItem.h"
 #include "src/content/ThemeScrollview.h"
+#include "src/scan/ScrollSampleTexture.h"
 #include "src/scenes/PersistentLayout.h"
 #include "src/scenes/SceneRegistry.h"
 #include "src/server/ServerRecords.h"
@@ -193,6 +194,21 @@ public:
         };
         RunUntil(thumbnailsIn);
         Shot("menu-themes-" + suffix);
+        return Models(suffix);
+    }
+
+    // The model scene of the current theme: its first model, then the next
+    // one wearing its second sample.
+    bool Models(const std::string& suffix)
+    {
+        CloseDialogs();
+        LoadingScene::Instance->LoadScene("Model");
+        if (!RunUntil([&] { return Settled("Model"); }))
+            return false;
+        Shot("model-" + suffix);
+        Click("ButtonNext");
+        Click(ScrollSampleTexture::ItemName(1).c_str());
+        Shot("model-next-" + suffix);
         return true;
     }
 
