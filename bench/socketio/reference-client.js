@@ -1,6 +1,7 @@
 // The reference Node client (socket.io-client) in the same round trips as the
-// C++ benchmark: sequential emit/echo pairs, then a burst.
-//   node reference-client.js <url> <count> [--v2]
+// C++ benchmark: sequential emit/echo pairs after a warm-up, then a burst,
+// each emit carrying the payload text given.
+//   node reference-client.js <url> <count> <warm-up count> <payload> [--v2]
 // Prints "sequential <events/s> <median us>" and "burst <events/s>". With
 // --v2 it is the socket.io-client of the 2.x generation, for a 2.x server.
 const path = require('path');
@@ -8,9 +9,9 @@ const path = require('path');
 const modules = path.join(__dirname, '../../devserver/node_modules');
 const io = process.argv.includes('--v2') ? require(path.join(modules, 'socket.io-client-v2')) : require(path.join(modules, 'socket.io-client')).io;
 
-const [url, countText] = process.argv.slice(2);
+const [url, countText, warmUpText, payload] = process.argv.slice(2);
 const count = Number(countText);
-const payload = JSON.stringify({ base64: 'http://127.0.0.1/uploads/texture.jpg', fileName: 'Fish', DeviceId: 'd-1', DeviceName: 'Tablet 1', roomName: 'pack-1' });
+const warmUp = Number(warmUpText);
 // The JS client reads a URL's path as a namespace: the path goes in its option.
 const parsed = new URL(url);
 const socket = io(parsed.origin, { path: parsed.pathname, reconnection: false });
@@ -62,7 +63,7 @@ socket.on('connect', () => {
   const run = async () => {
     if (socket.io.engine.transport.name !== 'websocket')
       await new Promise((resolve) => socket.io.engine.once('upgrade', resolve));
-    await sequential(500);
+    await sequential(warmUp);
     const s = await sequential(count);
     console.log(`sequential ${s.rate.toFixed(0)} ${s.median.toFixed(1)}`);
     const b = await burst(count);

@@ -9,6 +9,8 @@
 //   --v2                                    a socket.io 2.x server (Engine.IO 3) instead
 //   --log-args                              "event <name> <JSON of the arguments>" per event
 //                                           instead of the name alone
+//   --quiet                                 only the "listening on" line (the benchmark: nobody
+//                                           reads the rest, and a line per event costs the server)
 //
 // What a connected client may ask of it, by event:
 //   "echo" ...args            answered with "echo" ...args
@@ -44,6 +46,8 @@ const settings = {
 };
 
 const logArgs = process.argv.includes('--log-args');
+const quiet = process.argv.includes('--quiet');
+const log = quiet ? () => {} : (line) => console.log(line);
 let port = 0;
 let server = null;
 let io = null;
@@ -58,11 +62,11 @@ function start() {
   io = v2 ? require(path.join(modules, 'socket.io-v2'))(server, settings) : new (require(path.join(modules, 'socket.io')).Server)(server, settings);
   io.on('connection', (socket) => {
     live += 1;
-    console.log(`connected ${socket.id} eio${socket.conn.protocol || 3} ${socket.conn.transport.name}`);
+    log(`connected ${socket.id} eio${socket.conn.protocol || 3} ${socket.conn.transport.name}`);
     socket.emit('welcome');
     socket.on('count', () => socket.emit('count', live));
     socket.on('binary', () => socket.emit('binary', Buffer.from([1, 2, 3, 255])));
-    socket.conn.on('upgrade', (transport) => console.log(`upgraded ${socket.id} ${transport.name}`));
+    socket.conn.on('upgrade', (transport) => log(`upgraded ${socket.id} ${transport.name}`));
     socket.on('echo', (...args) => socket.emit('echo', ...args));
     socket.on('join', (room) => { socket.join(room); socket.emit('joined', room); });
     socket.on('broadcast', (room, ...args) => io.to(room).emit('room', ...args));
@@ -71,10 +75,10 @@ function start() {
     socket.on('big', (n) => socket.emit('big', 'x'.repeat(n)));
     socket.on('headers', () => socket.emit('headers', socket.handshake.headers));
     socket.on('restart', (ms) => restart(ms));
-    if (socket.onAny) socket.onAny((event, ...args) => console.log(logArgs ? `event ${event} ${JSON.stringify(args)}` : `event ${event}`));
+    if (socket.onAny && !quiet) socket.onAny((event, ...args) => log(logArgs ? `event ${event} ${JSON.stringify(args)}` : `event ${event}`));
     socket.on('disconnect', (reason) => {
       live -= 1;
-      console.log(`disconnected ${socket.id} ${reason}`);
+      log(`disconnected ${socket.id} ${reason}`);
     });
   });
   server.listen(port, '127.0.0.1', () => {
