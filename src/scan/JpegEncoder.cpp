@@ -1,31 +1,54 @@
 #include "src/scan/JpegEncoder.h"
 
 #include "engine/gfx/ImageCodec.h"
+#include "src/scan/EncodeWorker.h"
+
+#include <atomic>
 
 namespace pagelift {
 
+struct JpegEncoder::Job {
+    Bitmap pixels;
+    int quality;
+    std::vector<std::uint8_t> bytes;
+    std::atomic<bool> dropped { false };
+    std::atomic<bool> done { false };
+};
+
 JpegEncoder::~JpegEncoder()
 {
-    if (worker_.joinable())
-        worker_.join();
+    if (job_)
+        job_->dropped.store(true, std::memory_order_relaxed);
 }
 
 void JpegEncoder::Start(const Bitmap& pixels, int quality)
 {
-    if (worker_.joinable())
+    if (job_)
         return;
-    worker_ = std::thread([this, copy = pixels, quality] {
-        bytes_ = ImageCodec::EncodeJpeg(copy, quality);
-        // Last: the main thread reads bytes_ only after seeing the flag.
-        done_.store(true, std::memory_order_release);
+    job_ = std::make_shared<Job>(pixels, quality);
+    EncodeWorker::Shared().Post([job = job_] {
+        // Set last whatever happens, also when the encoding throws: the main
+        // thread reads the bytes only after seeing the flag.
+        struct MarkDone {
+            Job& job;
+            ~MarkDone() { job.done.store(true, std::memory_order_release); }
+        } markDone { *job };
+        if (!job->dropped.load(std::memory_order_relaxed))
+            job->bytes = ImageCodec::EncodeJpeg(job->pixels, job->quality);
+        job->pixels = {};
     });
+}
+
+bool JpegEncoder::IsDone() const
+{
+    return job_ && job_->done.load(std::memory_order_acquire);
 }
 
 std::vector<std::uint8_t> JpegEncoder::TakeBytes()
 {
     if (!IsDone())
         return {};
-    return std::move(bytes_);
+    return std::move(job_->bytes);
 }
 
 } // namespace pagelift

@@ -97,6 +97,29 @@ TEST(JpegEncoder, CopiesThePixelsWhenItStarts)
     EXPECT_EQ(test::InspectJpeg(encoder.TakeBytes()).width, 512);
 }
 
+// Encoders share one worker: started together, each gets its own picture and
+// they finish in the order they were started, also when one of them is
+// dropped before its turn. Large pictures come first, so a worker that took
+// the newest first would finish the small last one while they still run.
+TEST(JpegEncoder, EncodersStartedTogetherFinishInOrderWithTheirOwnPictures)
+{
+    const std::vector<int> widths { 256, 1600, 1500, 1400, 48 };
+    std::vector<std::unique_ptr<JpegEncoder>> encoders;
+    for (int width : widths) {
+        encoders.push_back(std::make_unique<JpegEncoder>());
+        encoders.back()->Start(Bitmap(width, 1000, Rgba8 { 90, 120, static_cast<std::uint8_t>(width % 256), 255 }));
+    }
+    encoders[2].reset();
+    while (!encoders.back()->IsDone())
+        std::this_thread::yield();
+    for (std::size_t i = 0; i < encoders.size(); ++i) {
+        if (!encoders[i])
+            continue;
+        ASSERT_TRUE(encoders[i]->IsDone()) << "encoder " << i << " still runs after a later one finished";
+        EXPECT_EQ(test::InspectJpeg(encoders[i]->TakeBytes()).width, widths[i]) << "encoder " << i;
+    }
+}
+
 TEST(ScanUploader, ReadsTheUrlOnlyFromAnObjectDataHoldingAText)
 {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases {
