@@ -5,8 +5,11 @@
 //
 // Sections: 1 speed; 2 detection from cold by tilt; 3 frames without a page;
 // 4 frames until found; 5 tracking sweeps, by condition, and their plot;
-// 6 colour of the capture under room lights, raw and corrected, and its plot.
+// 6 colour of the capture under room lights, raw and corrected, and its plot;
+// 7 detection from cold of small, blurred and covered pages; 8 tracking
+// under a hand.
 #include "bench/ar/ColourBench.h"
+#include "bench/ar/HeldPageBench.h"
 #include "bench/ar/Scenario.h"
 
 #include "engine/ar/RegionCapture.h"
@@ -21,7 +24,6 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
-#include <random>
 
 using namespace pagelift;
 using namespace pagelift::bench;
@@ -30,31 +32,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-class Dice {
-public:
-    explicit Dice(std::uint32_t seed) : engine_(seed) {}
-    double Between(double low, double high) { return low + (high - low) * double(engine_()) / 4294967296.0; }
-
-private:
-    std::mt19937 engine_;
-};
-
-double Mean(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / values.size();
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * values.size()))];
-}
 
 // The capture as OpenCV's general warp draws it, for comparison.
 double OpenCvCaptureMs(const RgbaBuffer& frame, const PageOutline& outline, const RgbaBuffer& like)
@@ -133,12 +110,6 @@ void Speed(const PageSet& pages)
     std::printf("\n");
 }
 
-SyntheticLook RandomLook(Dice& dice)
-{
-    return {float(dice.Between(0, 1.5)), float(dice.Between(1, 4)), float(dice.Between(0.6, 1.15)),
-            float(dice.Between(0, 0.4))};
-}
-
 // 2. Single frames from cold at a fixed tilt and random everything else.
 void ColdDetection(const PageSet& pages)
 {
@@ -157,14 +128,10 @@ void ColdDetection(const PageSet& pages)
             SyntheticCamera camera(kWidth, kHeight, {{pages.coloured[which], [pose](int) { return pose; }}},
                                    std::uint32_t(100 + i));
             camera.SetLook(RandomLook(dice));
-            RgbaBuffer frame;
-            camera.Read(frame);
-            tracker.Reset();
-            const auto& r = tracker.Process(frame)[which];
             ++total;
-            if (r.seen) {
+            if (const auto error = DetectFromCold(tracker, camera, which)) {
                 ++found;
-                errors.push_back(AlignmentError(r.outline, *camera.GroundTruth()[0]));
+                errors.push_back(*error);
             }
         }
         std::printf("| %d° | %d | %.0f %% | %.2f |\n", tilt, total, 100.0 * found / total, Percentile(errors, 0.5));
@@ -389,13 +356,13 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
 int main(int argc, char** argv)
 {
     if (argc > 1 && argv[1][0] == '-') {
-        std::printf("usage: bench_ar [PLOT.png [SECTIONS]]  (SECTIONS: digits 1-6, as \"235\")\n");
+        std::printf("usage: bench_ar [PLOT.png [SECTIONS]]  (SECTIONS: digits 1-8, as \"235\")\n");
         const std::string option = argv[1];
         return option == "-h" || option == "--help" ? 0 : 2;
     }
     cv::setNumThreads(1);
     const std::string plot = argc > 1 ? argv[1] : "ar_precision.png";
-    const std::string sections = argc > 2 ? argv[2] : "123456";
+    const std::string sections = argc > 2 ? argv[2] : "12345678";
     const auto wanted = [&](char section) { return sections.find(section) != std::string::npos; };
     const PageSet pages(3);
     for (std::size_t i = 0; i < pages.targets.size(); ++i) {
@@ -416,5 +383,9 @@ int main(int argc, char** argv)
         Tracking(pages, plot);
     if (wanted('6'))
         ColourAccuracy(pages, (std::filesystem::path(plot).parent_path() / "ar_colour.png").string());
+    if (wanted('7'))
+        ColdDetectionByCondition(pages);
+    if (wanted('8'))
+        TrackingUnderAHand(pages);
     return 0;
 }

@@ -5,8 +5,11 @@
 #include "engine/ar/SyntheticCamera.h"
 #include "engine/ar/TargetBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace pagelift::bench {
 
@@ -35,6 +38,39 @@ struct PageSet {
     }
 };
 
+class Dice {
+public:
+    explicit Dice(std::uint32_t seed) : engine_(seed) {}
+    double Between(double low, double high) { return low + (high - low) * double(engine_()) / 4294967296.0; }
+
+private:
+    std::mt19937 engine_;
+};
+
+inline double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / values.size();
+}
+
+inline double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * values.size()))];
+}
+
+// Light blur, some noise, light and falloff as a phone sees a page on a
+// table, at random.
+inline SyntheticLook RandomLook(Dice& dice)
+{
+    return {float(dice.Between(0, 1.5)), float(dice.Between(1, 4)), float(dice.Between(0.6, 1.15)),
+            float(dice.Between(0, 0.4))};
+}
+
 // Root mean square of the four corner errors, in pixels.
 inline double AlignmentError(const PageOutline& found, const PageOutline& truth)
 {
@@ -53,6 +89,20 @@ inline std::optional<double> FrameError(const TargetTrackingResult& result, cons
     if (!truth || !result.found)
         return std::nullopt;
     return AlignmentError(result.outline, *truth);
+}
+
+// One frame from cold: the tracker forgets what it followed and looks at
+// the camera's next frame; the alignment error of the page `which` if that
+// frame alone verified it.
+inline std::optional<double> DetectFromCold(ImageTracker& tracker, SyntheticCamera& camera, std::size_t which)
+{
+    RgbaBuffer frame;
+    camera.Read(frame);
+    tracker.Reset();
+    const auto& r = tracker.Process(frame)[which];
+    if (!r.seen)
+        return std::nullopt;
+    return AlignmentError(r.outline, *camera.GroundTruth()[0]);
 }
 
 } // namespace pagelift::bench

@@ -126,6 +126,29 @@ double WantedExposure(const cv::Mat& linear, float target)
     return std::min(SrgbToLinear(target / 255.0) / luminance, highlight);
 }
 
+// Skin, a shade apart for each part, and the darker rim where a part's edge
+// turns away from the light (and the creases where fingers meet the palm).
+void DrawHand(cv::Mat& image, const std::vector<std::vector<Point2>>& parts, const cv::Matx33d& toFrame)
+{
+    const cv::Scalar skin[] = {{212, 158, 126}, {226, 174, 142}, {220, 166, 134}, {230, 180, 148}};
+    const cv::Scalar rim(150, 100, 78);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::vector<cv::Point> polygon;
+        for (const Point2& p : parts[i]) {
+            const cv::Vec3d q = toFrame * cv::Vec3d(p.x, p.y, 1);
+            // A part reaching behind the camera is left out.
+            if (!(q[2] > 1e-6))
+                break;
+            polygon.emplace_back(int(std::lround(q[0] / q[2] * 8)), int(std::lround(q[1] / q[2] * 8)));
+        }
+        if (polygon.size() != parts[i].size())
+            continue;
+        const std::vector<std::vector<cv::Point>> shape{polygon};
+        cv::fillPoly(image, shape, skin[std::min<std::size_t>(i, 3)], cv::LINE_AA, 3);
+        cv::polylines(image, shape, true, rim, 1, cv::LINE_AA, 3);
+    }
+}
+
 bool HasRoomLight(const SyntheticLook& look)
 {
     return look.colourTemperature != 6500 || look.lightRatio != 1 || look.illuminance != 1 || look.exposureTarget > 0;
@@ -182,6 +205,8 @@ struct SyntheticCamera::Impl {
         const auto& chain = mips[index];
         const cv::Size full = chain[0].size();
         const cv::Matx33d h = Homography(pose, full);
+        const auto& hand = pages[index].hand;
+        const std::optional<SyntheticHand> held = hand ? hand(frame) : std::nullopt;
         std::vector<cv::Point2f> corners = {{0, 0}, {float(full.width), 0}, {float(full.width), float(full.height)},
                                             {0, float(full.height)}};
         std::vector<cv::Point2f> projected;
@@ -200,6 +225,8 @@ struct SyntheticCamera::Impl {
         const double scale = double(full.width) / chain[level].cols;
         const cv::Matx33d fromLevel = h * cv::Matx33d(scale, 0, 0, 0, scale, 0, 0, 0, 1);
         cv::warpPerspective(chain[level], image, fromLevel, size, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        if (held)
+            DrawHand(image, HandPolygons(*held, full.width, full.height), h);
     }
 
     // The lamp's colour and falloff and the exposure, in linear light.

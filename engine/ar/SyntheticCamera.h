@@ -2,6 +2,7 @@
 
 #include "engine/ar/CameraSource.h"
 #include "engine/ar/ImageTracker.h"
+#include "engine/ar/SyntheticHand.h"
 
 #include <array>
 #include <cstdint>
@@ -60,6 +61,9 @@ struct SyntheticPage {
     RgbaBuffer image;
     // The page's pose at a frame number; none while the page is out of view.
     std::function<std::optional<SyntheticPose>(int frame)> pose;
+    // A hand on the page at a frame number; none (or no function) while the
+    // page is not held.
+    std::function<std::optional<SyntheticHand>(int frame)> hand = nullptr;
 };
 
 // A camera that films pages moving under perspective over a cluttered

@@ -191,6 +191,51 @@ TEST_F(ImageTrackerTest, CaptureThroughTheTrackedOutlineReproducesThePage)
     EXPECT_GE(cv::PSNR(vision::RgbaView(target), flat), 25.0);
 }
 
+// A hand comes in over the page's right edge and stays, covering 30 % of
+// it, while the page moves: the page stays found, and the capture shows the
+// hand where it lies and the page everywhere else.
+TEST_F(ImageTrackerTest, UnderAHandThePageIsFollowedAndTheCaptureShowsTheHand)
+{
+    const auto pose = [](int f) { return std::optional(SyntheticPose{float(20 + f), 40, 5, 0.6f, float(0.45 + 0.004 * f), 0.5f}); };
+    const auto hand = [](int f) { return std::optional(SyntheticHand{PageEdge::Right, 0.45f, 0.3f, std::min(1.f, f / 10.f), 10}); };
+    SyntheticCamera camera(640, 480, {{coloured_[0], pose, hand}});
+    double worst = 0;
+    EXPECT_EQ(Run(camera, 20, &worst), "1:cat+ ");
+    EXPECT_LT(worst, 3.0);
+    RgbaBuffer frame;
+    camera.Read(frame);
+    const auto& r = tracker.Process(frame)[0];
+    ASSERT_TRUE(r.seen);
+    RegionCapture capture;
+    capture.SetTrueColours(false);
+    capture.SetPlaneExtents(297, 210);
+    capture.Update(frame, r.outline);
+    const cv::Mat texels = vision::RgbaView(capture.Target());
+
+    // Away from the hand's rim: surely hand, surely page.
+    const auto drawn = HandMask(*hand(20), texels.cols, texels.rows);
+    const cv::Mat mask(texels.size(), CV_8U, const_cast<std::uint8_t*>(drawn.data()));
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9));
+    cv::Mat underHand, pageOnly;
+    cv::erode(mask, underHand, kernel);
+    cv::dilate(mask, pageOnly, kernel);
+    pageOnly = pageOnly == 0;
+    int skin = 0;
+    for (int y = 0; y < texels.rows; ++y) {
+        for (int x = 0; x < texels.cols; ++x) {
+            const cv::Vec4b t = texels.at<cv::Vec4b>(y, x);
+            skin += underHand.at<std::uint8_t>(y, x) && t[0] > 120 && t[0] > t[1] && t[1] > t[2] && t[0] - t[2] > 40;
+        }
+    }
+    EXPECT_GE(skin, 0.95 * cv::countNonZero(underHand));
+    cv::Mat flat, difference;
+    cv::resize(vision::RgbaView(coloured_[0]), flat, texels.size(), 0, 0, cv::INTER_AREA);
+    cv::absdiff(texels, flat, difference);
+    difference.convertTo(difference, CV_32F);
+    const double meanSquare = cv::mean(difference.mul(difference), pageOnly)[0];
+    EXPECT_GE(10 * std::log10(255.0 * 255.0 / meanSquare), 25.0);
+}
+
 TEST(TargetBuilder, RatesADetailedPageWellAndABlankPagePoorly)
 {
     const auto detailed = RateTarget(BuildTarget("cat", 297, 210, DrawLineArtPage(3, 840, 594)));
