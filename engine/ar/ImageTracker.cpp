@@ -2,6 +2,7 @@
 
 #include "engine/ar/vision/Detector.h"
 #include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/LineCheck.h"
 #include "engine/ar/vision/LineMap.h"
 #include "engine/ar/vision/PageTracker.h"
 #include "engine/ar/vision/RgbaView.h"
@@ -85,11 +86,37 @@ struct ImageTracker::State {
             if (!features)
                 features = vision::DetectFrameFeatures(frame.Lines(), FollowedMask(frame.Size()));
             const auto pose = detector.Detect(frame, *features, slot.model);
-            if (pose && slot.tracker.Start(slot.model, *pose, frame)) {
+            if (pose && slot.tracker.Start(slot.model, *pose, frame) && !AnotherPageFitsBetter(i, frame)) {
                 slot.following = true;
                 seen[i] = true;
             }
         }
+    }
+
+    // The pages of one theme often share most of their artwork (a border, a
+    // sun, a ground line), so one page's pose on its sibling can pass the
+    // line check alone; the page under an outline is the target whose lines
+    // agree best with the frame there.
+    bool AnotherPageFitsBetter(std::size_t which, vision::FrameContext& frame) const
+    {
+        vision::Quad outline;
+        if (!vision::ProjectQuad(slots[which]->tracker.Pose(), slots[which]->model.Corners(), outline))
+            return true;
+        const double own = AgreementInside(slots[which]->model, outline, frame);
+        for (std::size_t j = 0; j < slots.size(); ++j) {
+            if (j != which && AgreementInside(slots[j]->model, outline, frame) >= own)
+                return true;
+        }
+        return false;
+    }
+
+    static double AgreementInside(const vision::TargetModel& model, const vision::Quad& outline,
+                                  vision::FrameContext& frame)
+    {
+        const auto corners = model.Corners();
+        const cv::Matx33d toFrame = cv::getPerspectiveTransform(corners.data(), outline.data());
+        return vision::LineAgreement(model.verifyMap, model.verifyScale, frame.HalfLines(),
+                                     cv::Matx33d(0.5, 0, 0, 0, 0.5, 0, 0, 0, 1) * toFrame);
     }
 
     static void Update(TargetSlot& slot, bool seen)
