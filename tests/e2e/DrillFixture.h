@@ -12,10 +12,12 @@
 #include "src/scan/PanelScan.h"
 #include "src/server/LoginController.h"
 #include "src/shell/GameConfig.h"
+#include "src/ui/LoadingModal.h"
 #include "src/ui/Subject.h"
 #include "tests/app/scan/ScanServer.h"
 #include "tests/app/server/ServerFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +164,14 @@ protected:
         EXPECT_GT(differing, 100) << "a page with drawing on it";
     }
 
+    // Lets `seconds` of the app's time pass in coarse frames: long waits
+    // (the big screen's time-out) stay cheap in wall time.
+    void WaitFor(double seconds)
+    {
+        for (double left = seconds; left > 0; left -= CoarseFrame)
+            Step(std::min(left, CoarseFrame));
+    }
+
     // Closes the newest dialog with its first button, as the visitor does,
     // and lets its closing clip end.
     bool CloseNewestDialog()
@@ -197,13 +207,35 @@ protected:
         return dialog ? TextOf(dialog->m_Body) : std::string();
     }
 
+    // What the visitor reads in the open dialogs, oldest first, wait
+    // indications included.
+    static std::vector<std::string> Shown()
+    {
+        std::vector<std::string> bodies;
+        for (Modal* modal : ModalManager::OpenModals()) {
+            if (auto* dialog = dynamic_cast<GenericModal*>(modal))
+                bodies.push_back(TextOf(dialog->m_Body));
+            else if (auto* wait = dynamic_cast<LoadingModal*>(modal))
+                bodies.push_back(TextOf(wait->m_Body));
+        }
+        return bodies;
+    }
+
+    // The newest dialog offers one button, its first slot.
+    static bool OneButton()
+    {
+        GenericModal* dialog = NewestDialog();
+        const auto shown = dialog ? ShownButtons(*dialog) : std::vector<ShownButton> {};
+        return shown.size() == 1 && shown[0].name == "Button0";
+    }
+
     // Where the app is, for failure messages.
     std::string Scene() const
     {
         std::string where = "scene " + engine.ActiveSceneName();
         if (LoadingScene::Instance && LoadingScene::Instance->PanelShown())
             where += " (loading panel up)";
-        for (const std::string& body : DialogBodies())
+        for (const std::string& body : Shown())
             where += "; dialog \"" + body + "\"";
         return where;
     }
@@ -212,6 +244,7 @@ protected:
 
     // Real work (servers, downloads, the archive) on a busy machine.
     static constexpr std::chrono::seconds Patience { 30 };
+    static constexpr double CoarseFrame = 0.25;
 
     ScanServer::Login login;
     TempDir received;
