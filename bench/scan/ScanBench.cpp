@@ -1,15 +1,18 @@
-// The scan scene's speed: the JPEG encoding of a capture, the scene's CPU work
-// per frame with one page tracked (640x480 camera, the null renderer, so no
-// GL rasterising), and a scan from the press to the hand-over that the
-// devserver relays to its big screen (loopback, token check included).
+// The scan scene's speed: the scene's CPU work per frame with one page
+// tracked (640x480 camera, the null renderer, so no GL rasterising), the
+// JPEG encoding of its capture as the app runs it (the shared worker
+// included), and a scan from the press to the hand-over that the devserver
+// relays to its big screen (loopback, token check included, frames at the
+// app's 30 a second).
 //
-//   bench_scan [--runs N]
-// It generates the sample themes, starts the devserver and its command-line
-// big screen, and prints medians (milliseconds). PAGELIFT_BENCH_LOG=1 also
-// shows the app's log lines and each scan's time.
+//   bench_scan [--runs N] [--cpu C] [--server-cpu S] [--only frame|encode|scan]
+// --cpu pins the app to CPU C, --server-cpu the devserver and its big screen
+// to CPU S; --only runs one part, for a profiler. It generates the sample
+// themes, starts the devserver and its command-line big screen, and prints
+// medians (milliseconds). PAGELIFT_BENCH_LOG=1 also shows the app's log
+// lines and each scan's time.
 #include "engine/ar/ArCameraBehaviour.h"
-#include "engine/ar/ColouringPage.h"
-#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/CameraSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -54,8 +57,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 using namespace pagelift;
 using WallClock = std::chrono::steady_clock;
@@ -79,31 +86,58 @@ double Time(const std::function<void()>& work)
 
 void Row(const char* what, double median, const char* goal)
 {
-    std::printf("| %-58s | %8.3f | %-8s |\n", what, median, goal);
+    std::printf("| %-72s | %8.3f | %-8s |\n", what, median, goal);
 }
 
-Bitmap CapturePicture()
+double Percentile(std::vector<double> values, double fraction)
 {
-    const RgbaBuffer page = ColourInPage(DrawLineArtPage(7, 512, 362), 3);
-    return Bitmap(page.width, page.height, page.pixels);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[static_cast<std::size_t>(fraction * double(values.size() - 1))];
 }
 
-void EncodeRows(int runs)
-{
-    const Bitmap capture = CapturePicture();
-    std::vector<double> worker, direct;
-    for (int i = 0; i < runs; ++i) {
-        worker.push_back(Time([&] {
-            JpegEncoder encoder;
-            encoder.Start(capture);
-            while (!encoder.IsDone())
-                std::this_thread::yield();
-        }));
-        direct.push_back(Time([&] { ImageCodec::EncodeJpeg(capture, 75); }));
+// Frames painted ahead by the scene's own synthetic camera, handed over
+// forwards and then backwards so that the page keeps moving smoothly. A real
+// camera delivers its frames ready to use, so the painting (noise, blur,
+// perspective: longer than the frame itself) stays out of the frame; the
+// hand-over, a copy of the frame, stays in.
+class ReplayCamera : public CameraSource {
+public:
+    ReplayCamera(CameraSource& painter, int count)
+        : frames_(static_cast<std::size_t>(count))
+    {
+        for (RgbaBuffer& frame : frames_)
+            painter.Read(frame);
     }
-    Row("JPEG encode 512x362, quality 75 (worker, start to done)", Median(worker), "<= 1.5");
-    Row("  of which the codec itself", Median(direct), "");
-}
+
+    bool Read(RgbaBuffer& frame) override
+    {
+        frame = frames_[static_cast<std::size_t>(next_)];
+        if (next_ + step_ < 0 || next_ + step_ >= static_cast<int>(frames_.size()))
+            step_ = -step_;
+        next_ += step_;
+        return true;
+    }
+
+private:
+    std::vector<RgbaBuffer> frames_;
+    int next_ = 0;
+    int step_ = 1;
+};
+
+// Stamps the start and the end of the frame's render step: one hook is
+// added before the display's own, the other after it.
+struct RenderStamps {
+    WallClock::time_point start, end;
+    explicit RenderStamps(Engine& engine)
+    {
+        engine.AddHook(FramePhase::Render, [this] { start = WallClock::now(); });
+    }
+    void CloseAfterDisplay(Engine& engine)
+    {
+        engine.AddHook(FramePhase::Render, [this] { end = WallClock::now(); });
+    }
+    double Ms() const { return ::Ms(end - start); }
+};
 
 // The app's world: the persistent objects without the start-up request, the
 // scan scene opened through the loader, the theme's content in place.
@@ -111,11 +145,13 @@ struct World {
     test::TempDir data;
     ManualClock clock;
     Engine engine { clock };
+    RenderStamps render { engine };
     NullRenderer renderer;
     Display display { engine, renderer, nullptr, 1920, 1080 };
 
     World(const std::filesystem::path& themes)
     {
+        render.CloseAfterDisplay(engine);
         Application::SetPersistentDataPath(data.Path());
         SettingsStore::ResetShared();
         const std::filesystem::path source = themes / "animals" / "1";
@@ -154,6 +190,21 @@ struct World {
         }
         return true;
     }
+    // Frames at the app's own pace, 30 a second as Preload sets it: a wait
+    // that is looked at once a frame costs what it costs in the app.
+    int RunPacedUntil(const std::function<bool()>& done)
+    {
+        const auto period = std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(1.0 / 30.0));
+        int frames = 0;
+        auto next = WallClock::now();
+        while (!done() && frames < 30 * 20) {
+            next += period;
+            Step();
+            ++frames;
+            std::this_thread::sleep_until(next);
+        }
+        return frames;
+    }
     bool OpenScanScene()
     {
         LoadingScene::Instance->LoadScene("Main");
@@ -162,51 +213,70 @@ struct World {
     }
 };
 
-void FrameRows(World& world, int runs)
+void FrameRows(World& world, int frames)
 {
-    if (!world.OpenScanScene()) {
-        std::puts("the dog's page was not found");
-        return;
-    }
     ArCameraBehaviour& arCamera = *ArCameraBehaviour::Instance();
-    std::vector<double> frame, tracking, warp, copies;
-    for (int i = 0; i < runs; ++i) {
-        frame.push_back(Time([&] { world.Step(); }));
-        const TrackerTimings& t = arCamera.Tracker().Tracker().LastTimings();
-        tracking.push_back(t.detectionMs + t.trackingMs);
+    AppController& app = *AppController::Instance();
+    auto painter = CameraChoice::Current().Open();
+    arCamera.SetSource(std::make_unique<ReplayCamera>(*painter, 150));
+    // The replay starts elsewhere than the scene's camera was: the page is
+    // found again and the tracker settles before anything is counted.
+    world.RunUntil([&] { return app.CurrentModel == "dog"; });
+    for (int i = 0; i < 60; ++i)
+        world.Step();
+    std::vector<double> frame, camera, tracking, following, searching, capture, render, rest, withoutTracking;
+    int lostFrames = 0;
+    for (int i = 0; i < frames; ++i) {
+        const double total = Time([&] { world.Step(); });
+        const ArFrameCosts& ar = arCamera.LastCosts();
+        frame.push_back(total);
+        camera.push_back(ar.cameraMs);
+        tracking.push_back(ar.trackingMs);
+        following.push_back(arCamera.Tracker().Tracker().LastTimings().trackingMs);
+        searching.push_back(arCamera.Tracker().Tracker().LastTimings().detectionMs);
+        capture.push_back(ar.captureMs);
+        render.push_back(world.render.Ms());
+        rest.push_back(total - ar.cameraMs - ar.trackingMs - ar.captureMs - world.render.Ms());
+        withoutTracking.push_back(total - ar.trackingMs);
+        lostFrames += app.CurrentModel == "dog" ? 0 : 1;
     }
-    // The parts of a frame measured on their own, on the scene's own data.
-    RegionCapture capture;
-    capture.SetPlaneExtents(0.297f, 0.21f);
-    ImageTargetBehaviour* dog = nullptr;
-    for (auto* target : arCamera.Tracker().TrackableBehaviours())
-        dog = target->TargetName() == "dog" ? target : dog;
-    const RgbaBuffer frameCopy = arCamera.Frame();
-    auto texture = std::make_shared<Texture>(512, 362);
-    auto feed = std::make_shared<Texture>(640, 480);
+    char what[96];
+    std::snprintf(what, sizeof what, "Scan scene frame, one page tracked, 640x480 (CPU, null GL; %d frames)", frames);
+    Row(what, Median(frame), "<= 6");
+    Row("  90th percentile of the frame", Percentile(frame, 0.9), "");
+    Row("  tracking (the tracker and its found and lost notices)", Median(tracking), "");
+    Row("    following the tracked page", Median(following), "");
+    Row("    searching for the pages not tracked", Median(searching), "");
+    Row("  the frame without tracking", Median(withoutTracking), "");
+    Row("    camera frame handed over (a copy)", Median(camera), "");
+    Row("    region capture (warp and true colours)", Median(capture), "");
+    Row("    render step (scene and interface draw lists, null GL)", Median(render), "");
+    Row("    the rest (models, interface, textures, routines)", Median(rest), "");
+    if (lostFrames > 0)
+        std::printf("(the page was not tracked in %d of the frames)\n", lostFrames);
+}
+
+// The capture as the app freezes it, encoded through the shared worker from
+// the start to the done flag, and by the codec alone.
+void EncodeRows(World& world, int runs)
+{
+    world.Step();
+    const Bitmap capture = AppController::Instance()->RenderCamera->TargetTexture()->Pixels();
+    std::vector<double> worker, direct;
     for (int i = 0; i < runs; ++i) {
-        warp.push_back(Time([&] { capture.Update(frameCopy, dog->Outline()); }));
-        copies.push_back(Time([&] {
-            std::memcpy(texture->EditPixels().Data(), capture.Target().pixels.data(), capture.Target().pixels.size());
-            std::memcpy(feed->EditPixels().Data(), frameCopy.pixels.data(), frameCopy.pixels.size());
+        worker.push_back(Time([&] {
+            JpegEncoder encoder;
+            encoder.Start(capture);
+            while (!encoder.IsDone())
+                std::this_thread::yield();
         }));
+        direct.push_back(Time([&] { ImageCodec::EncodeJpeg(capture, JpegEncoder::DefaultQuality); }));
     }
-    // The synthetic camera paints each frame (perspective, noise, blur) inside
-    // the frame's time; a real camera hands its frames over, so that is left out.
-    auto source = CameraChoice::Current().Open();
-    RgbaBuffer painted;
-    std::vector<double> camera;
-    for (int i = 0; i < runs; ++i)
-        camera.push_back(Time([&] { source->Read(painted); }));
-    const bool stillTracked = AppController::Instance()->CurrentModel == "dog";
-    Row("Scan scene frame, one page tracked, 640x480 (CPU, null GL)", Median(frame) - Median(camera), "<= 6");
-    Row("  tracking (detection and following)", Median(tracking), "");
-    Row("  region capture warp to 512x362", Median(warp), "");
-    Row("  capture and camera picture into their textures", Median(copies), "");
-    Row("  models, interface, the rest", Median(frame) - Median(camera) - Median(tracking) - Median(warp) - Median(copies), "");
-    Row("(not counted: the synthetic camera painting the frame)", Median(camera), "");
-    if (!stillTracked)
-        std::puts("(the page was lost during the run)");
+    char what[96];
+    std::snprintf(what, sizeof what, "JPEG encode %dx%d capture, quality 75 (worker, start to done)", capture.Width(),
+        capture.Height());
+    Row(what, Median(worker), "<= 1.5");
+    Row("  of which the codec itself", Median(direct), "");
 }
 
 // Logs the demo device in as the Login scene would and joins its room, with
@@ -230,26 +300,32 @@ void JoinRoom(World& world, const test::DevServer& server)
     SocketController::Instance()->JoinRoom();
 }
 
-void HandOverRows(World& world, const test::DevServer& server, int runs)
+using NodeProcessPtr = std::unique_ptr<test::NodeProcess>;
+
+// When the upload loop logs its success it hands the URL over at once.
+std::optional<WallClock::time_point> handedOver;
+
+void HandOverRows(World& world, NodeProcessPtr& bigScreen, int runs)
 {
-    auto bigScreen = server.StartBigScreen({ "--delay", "0", "--time", "0" });
     world.RunUntil([] { return AppController::Instance()->CurrentModel == "dog"; });
     PanelScan& panel = *GameObject::Find("PanelScan")->GetComponent<PanelScan>();
     AppController& app = *AppController::Instance();
-    std::vector<double> total, token, readBack, encode, upload;
+    std::vector<double> total, emitted, frames, token, readBack, encode, upload;
     for (int i = 0; i < runs; ++i) {
         // A model shown and the scene ready (the tracker restarts 2 s after a
         // hand-over); a run that never gets there is left out.
         if (!world.RunUntil([&] { return app.IsScanable() && !app.CurrentModel.empty(); }))
             continue;
+        handedOver.reset();
         const auto start = WallClock::now();
         panel.OnClickScan();
-        // Frames run as fast as the machine goes until the big screen's
-        // answer (sent at once) is back: a bound above the relay's own time.
-        world.RunUntil([&] { return app.IsScanable(); });
+        // Until the big screen's answer (sent at once) is back: a bound above
+        // the moment the devserver has the hand-over.
+        frames.push_back(world.RunPacedUntil([&] { return app.IsScanable(); }));
         total.push_back(Ms(WallClock::now() - start));
+        emitted.push_back(handedOver ? Ms(*handedOver - start) : 0.0);
         if (std::getenv("PAGELIFT_BENCH_LOG"))
-            std::fprintf(stderr, "scan %d: %.1f ms\n", i, total.back());
+            std::fprintf(stderr, "scan %d: %.1f ms, %.0f frames\n", i, total.back(), frames.back());
         bigScreen->WaitForLine("big screen received", std::chrono::seconds(20));
         ModalManager::RemoveAll<Modal>(true);
         app.StartTracker();
@@ -272,14 +348,38 @@ void HandOverRows(World& world, const test::DevServer& server, int runs)
                 std::this_thread::yield();
         }));
     }
-    Row("Scan press to the big screen's answer (\"SetTexture\" relayed)", Median(total), "<= 150");
+    Row("Scan press to the big screen's answer, frames at 30 a second", Median(total), "<= 150");
+    Row("  press to \"SetTexture\" emitted (upload answered)", Median(emitted), "");
+    Row("  frames from the press to the answer (count)", Median(frames), "");
     Row("  token check", Median(token), "");
     Row("  capture read-back into the scan texture", Median(readBack), "");
     Row("  JPEG encode (worker)", Median(encode), "");
     Row("  upload (loopback)", Median(upload), "");
-    Row("  frames waited, hand-over emit, relay and answer (the rest)",
-        Median(total) - Median(token) - Median(readBack) - Median(encode) - Median(upload), "");
-    BundleManager::ClearTables();
+}
+
+// Pins the bench, and what it starts from then on, to one CPU.
+bool PinTo(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+void PrintConditions(int serverCpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    std::string cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set))
+            cpus += (cpus.empty() ? "" : ",") + std::to_string(cpu);
+    }
+    double load[3] {};
+    getloadavg(load, 3);
+    std::printf("app on CPUs %s, servers on %s; load %.2f %.2f %.2f\n", cpus.c_str(),
+        serverCpu >= 0 ? std::to_string(serverCpu).c_str() : "the same", load[0], load[1], load[2]);
 }
 
 } // namespace
@@ -287,11 +387,23 @@ void HandOverRows(World& world, const test::DevServer& server, int runs)
 int main(int argc, char** argv)
 {
     int runs = 30;
+    int appCpu = -1;
+    int serverCpu = -1;
+    std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--cpu") == 0)
+            appCpu = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--server-cpu") == 0)
+            serverCpu = std::atoi(argv[i + 1]);
     }
+    const auto wanted = [&only](const char* part) { return only.empty() || only == part; };
     Log::SetSink([](LogLevel level, std::string_view line) {
+        if (line.find("Upload complete!") != std::string_view::npos)
+            handedOver = WallClock::now();
         if (level != LogLevel::Info || std::getenv("PAGELIFT_BENCH_LOG"))
             std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     });
@@ -301,14 +413,30 @@ int main(int argc, char** argv)
         std::puts("themegen failed");
         return 1;
     }
-    std::printf("| %-58s | %8s | %-8s |\n|%s|%s|%s|\n", "what (median of runs)", "ms", "goal", std::string(60, '-').c_str(),
-        std::string(10, '-').c_str(), std::string(10, '-').c_str());
-    EncodeRows(runs * 10);
+    // The devserver and its big screen inherit the CPU set of the moment
+    // they start: their own CPU, so that they take none of the app's.
+    if (serverCpu >= 0 && !PinTo(serverCpu))
+        std::printf("cannot pin the servers to CPU %d\n", serverCpu);
     test::DevServer server;
+    NodeProcessPtr bigScreen = wanted("scan") ? server.StartBigScreen({ "--delay", "0", "--time", "0" }) : nullptr;
+    if (appCpu >= 0 && !PinTo(appCpu))
+        std::printf("cannot pin the app to CPU %d\n", appCpu);
     DeploymentSettings::Override(server.BaseUrl(), std::nullopt, std::nullopt);
     World world(themes.Path());
     JoinRoom(world, server);
-    FrameRows(world, runs * 10);
-    HandOverRows(world, server, runs);
+    if (!world.OpenScanScene()) {
+        std::puts("the dog's page was not found");
+        return 1;
+    }
+    PrintConditions(serverCpu);
+    std::printf("| %-72s | %8s | %-8s |\n|%s|%s|%s|\n", "what (median)", "ms", "goal", std::string(74, '-').c_str(),
+        std::string(10, '-').c_str(), std::string(10, '-').c_str());
+    if (wanted("frame"))
+        FrameRows(world, runs * 10);
+    if (wanted("encode"))
+        EncodeRows(world, runs * 10);
+    if (wanted("scan"))
+        HandOverRows(world, bigScreen, runs);
+    BundleManager::ClearTables();
     return 0;
 }

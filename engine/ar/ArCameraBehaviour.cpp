@@ -5,11 +5,23 @@
 #include "engine/core/Log.h"
 #include "engine/io/SettingsStore.h"
 
+#include <chrono>
+
 namespace pagelift {
 
 namespace {
 
 Ref<ArCameraBehaviour> instance;
+
+using StepClock = std::chrono::steady_clock;
+
+double MsSince(StepClock::time_point& mark)
+{
+    const StepClock::time_point now = StepClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
 
 } // namespace
 
@@ -35,13 +47,18 @@ void ArCameraBehaviour::OnDestroy()
 
 void ArCameraBehaviour::Update()
 {
+    StepClock::time_point mark = StepClock::now();
+    costs_ = {};
     if (!source_ || !source_->Read(frame_))
         return;
+    costs_.cameraMs = MsSince(mark);
     if (!started_) {
         started_ = true;
         Started.Invoke();
     }
+    mark = StepClock::now();
     tracker_.ProcessFrame(frame_);
+    costs_.trackingMs = MsSince(mark);
     if (ImageTargetBehaviour* target = CaptureTarget()) {
         capture_.SetPlaneExtents(target->Width(), target->Height());
         if (const auto database = target->GetDataSet().Database()) {
@@ -49,6 +66,7 @@ void ArCameraBehaviour::Update()
                 capture_.SetPaperReference(record->reference);
         }
         capture_.Update(frame_, target->Outline());
+        costs_.captureMs = MsSince(mark);
     }
 }
 

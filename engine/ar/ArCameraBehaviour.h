@@ -10,6 +10,15 @@
 
 namespace pagelift {
 
+// Wall time of one frame's steps, in milliseconds: taking the camera's
+// frame, tracking (with the found and lost notices it raises) and redrawing
+// the capture. Benchmarks read it; it costs a few clock reads.
+struct ArFrameCosts {
+    double cameraMs = 0;
+    double trackingMs = 0;
+    double captureMs = 0;
+};
+
 // The AR camera of a scene: each frame it reads the camera source, runs the
 // object tracker and redraws the region capture from the page found last
 // that is still tracked, telling its colour correction where that page's
@@ -28,6 +37,7 @@ public:
     // The last camera frame, for the video background.
     const RgbaBuffer& Frame() const { return frame_; }
     bool HasStarted() const { return started_; }
+    const ArFrameCosts& LastCosts() const { return costs_; }
 
     Event<> Started;
 
@@ -44,6 +54,7 @@ private:
     RegionCapture capture_;
     RgbaBuffer frame_;
     bool started_ = false;
+    ArFrameCosts costs_;
 };
 
 } // namespace pagelift
