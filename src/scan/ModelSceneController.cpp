@@ -209,7 +209,8 @@ void ModelSceneController::ShowWithoutSamples()
     Show(buttonSend, false);
     Show(emptyNotice, true);
     mainSample->HideAllModels();
-    mainSample->SetText("");
+    mainSample->GetGameObject().SetActive(false);
+    scrollSample->GetGameObject().SetActive(false);
 }
 
 } // namespace pagelift

@@ -60,10 +60,10 @@ void BuildSceneCamera()
     camera->background = Backdrop();
 }
 
-Text* BuildHeader(GameObject* root)
+Text* BuildHeader(GameObject* parent)
 {
     static const SpritePtr plate = Pictures::Rounded({ 450, 60 }, 28.0f, { 1.0f, 1.0f, 1.0f, 0.86f });
-    Image* background = UiFactory::CreateImage("HeaderPlate", root, { 900.0f, 120.0f }, glm::vec4(1.0f), plate);
+    Image* background = UiFactory::CreateImage("HeaderPlate", parent, { 900.0f, 120.0f }, glm::vec4(1.0f), plate);
     background->raycastTarget = false;
     SceneKit::Place(background->GetGameObject(), { 0.5f, 1.0f }, { 0.0f, -44.0f }, { 900.0f, 120.0f });
     Text* header = SceneKit::Plain("ModelHeader", &background->GetGameObject(), "", 72.0f, { 860.0f, 110.0f });
@@ -119,13 +119,17 @@ GameObject* BuildModelArea(GameObject* root, ModelSceneController* controller)
     return container;
 }
 
+// The header and the flat picture, on an element of their own that the
+// scene hides when there is no model to head.
 MainSampleTexture* BuildMainView(GameObject* root, GameObject* container)
 {
-    auto* view = root->AddComponent<MainSampleTexture>();
-    view->modelHeader = BuildHeader(root);
+    GameObject* holder = UiFactory::CreateElement("MainSample", root);
+    SceneKit::RectOf(*holder).Stretch();
+    auto* view = holder->AddComponent<MainSampleTexture>();
+    view->modelHeader = BuildHeader(holder);
     view->modelContainer = container;
     // A flat picture of the texture for scene controls; the model shows it.
-    Image* flat = UiFactory::CreateImage("ModelImage", root, ThumbnailSize, glm::vec4(1.0f));
+    Image* flat = UiFactory::CreateImage("ModelImage", holder, ThumbnailSize, glm::vec4(1.0f));
     flat->raycastTarget = false;
     flat->preserveAspect = true;
     flat->GetGameObject().SetActive(false);

@@ -144,14 +144,22 @@ TEST_F(ModelHandOverTest, WithoutAnAnswerTheTimeOutSaysTheBigScreenDoesNotRespon
     EXPECT_EQ(ModalManager::Count(), 0) << "the sending dialog went with the wait";
 }
 
+// The room tells a device at once that it was disabled; after that warning
+// is closed, the token check at send tells it again and nothing goes up.
 TEST_F(ModelHandOverTest, ADisabledDeviceGetsItsWarningAndSendsNothing)
 {
     OpenInRoom(false);
     ScanServer::Admin(server, "devices/" + login.deviceId + "/disable");
+    ASSERT_TRUE(RunUntil([] { return DialogShown("Warning", "Your device has been disabled"); }));
+    Ref<GameObject> roomWarning = &NewestDialog()->GetGameObject();
+    ASSERT_TRUE(driver.Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name()));
+    ASSERT_TRUE(RunUntil([&] { return !roomWarning; }));
+
     ASSERT_TRUE(driver.Click("ButtonSend"));
+    EXPECT_TRUE(DialogShown("Warning", "Your device has been disabled"));
     driver.Frames(3);
     EXPECT_TRUE(Controller().IsScanable());
-    EXPECT_TRUE(DialogShown(NewestDialog() ? TextOf(NewestDialog()->m_Title) : "", "Your device has been disabled"));
+    EXPECT_EQ(ModalManager::Count(), 1);
     EXPECT_FALSE(Controller().Uploads().IsScanning());
 }
 

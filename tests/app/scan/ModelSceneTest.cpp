@@ -168,7 +168,7 @@ TEST_F(ModelSceneTest, AThemeWithoutSamplesSaysSoAndLeadsBackToTheMenu)
     BundleManager::DictionaryModelSamples.reset();
     OpenModelScene();
     EXPECT_TRUE(Shown("EmptyNotice"));
-    for (const char* hidden : { "ButtonPrevious", "ButtonNext", "ButtonSend" })
+    for (const char* hidden : { "ButtonPrevious", "ButtonNext", "ButtonSend", "ModelHeader", "SampleList" })
         EXPECT_FALSE(Shown(hidden)) << hidden;
     EXPECT_TRUE(Items().empty());
     for (const auto& [name, copy] : MainView().DictionarySampleModels)
@@ -178,6 +178,48 @@ TEST_F(ModelSceneTest, AThemeWithoutSamplesSaysSoAndLeadsBackToTheMenu)
     ASSERT_TRUE(Shown("ButtonChange"));
     ASSERT_TRUE(driver.Click("ButtonBack"));
     EXPECT_TRUE(RunUntil([&] { return engine.ActiveSceneName() == "Menu"; }));
+}
+
+// Pieces whose parts the scene did not set say so and do nothing else; a
+// controller without them leaves the loading panel up.
+TEST_F(ModelSceneTest, PiecesWithoutTheirPartsLogItAndTouchNothing)
+{
+    BootWithoutServer();
+    engine.RegisterScene("Unwired", [] { GameObject::Create("ModelSceneController")->AddComponent<ModelSceneController>(); });
+    GameObject* bare = GameObject::Create("Bare");
+    auto* view = bare->AddComponent<MainSampleTexture>();
+    auto* row = bare->AddComponent<ScrollSampleTexture>();
+    auto* item = bare->AddComponent<ModelSampleItem>();
+    const ModelSample& sample = SampleOf("dog", 1);
+    LogCapture log;
+    view->SetText("Dog");
+    view->SetModelImage(sample.SampleTexture);
+    view->SetModel("dog");
+    view->UpdateTexture("dog", sample.SampleTexture);
+    row->GenerateModelSample({ sample, sample });
+    item->SetSample(sample);
+    EXPECT_EQ(item->Sample().SampleTexture, sample.SampleTexture) << "the sample is kept all the same";
+    LoadingScene::Instance->LoadScene("Unwired");
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("[ModelSceneController] Start: Missing references"); }));
+    driver.Seconds(1.0);
+    EXPECT_TRUE(LoadingScene::Instance->PanelShown());
+
+    std::vector<std::string> errors;
+    for (const LogCapture::Line& line : log.Lines()) {
+        if (line.level == LogLevel::Error)
+            errors.push_back(line.text);
+    }
+    const std::vector<std::string> expected {
+        "[MainSampleTexture] SetText: Missing references",
+        "[MainSampleTexture] SetModelImage: Missing references",
+        "[MainSampleTexture] SetModel: Missing references",
+        "[MainSampleTexture] UpdateTexture: Missing references",
+        "[ScrollSampleTexture] GenerateModelSample: Missing references",
+        "[ModelSampleItem] SetHeader: Bare: missing references",
+        "[ModelSampleItem] SetTexture: Bare: missing references",
+        "[ModelSceneController] Start: Missing references",
+    };
+    EXPECT_EQ(errors, expected);
 }
 
 } // namespace
