@@ -1,4 +1,6 @@
 #include "tests/e2e/DrillFixture.h"
+#include "engine/net/SocketIoClient.h"
+#include "src/server/SocketController.h"
 
 #include <csignal>
 
