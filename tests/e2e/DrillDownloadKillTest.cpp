@@ -4,17 +4,15 @@
 #include "src/content/VersionFile.h"
 #include "engine/ui/Image.h"
 #include "src/shell/PanelMenu.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/PartFiles.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace pagelift::test {
 namespace {
@@ -91,41 +89,16 @@ protected:
 
     pid_t StartChild()
     {
-        std::vector<std::string> env = { std::string(childUrl) + "=" + server.BaseUrl(),
-            std::string(childData) + "=" + data.Path().string() };
-        std::vector<char*> envp;
-        for (char** e = environ; *e; ++e)
-            envp.push_back(*e);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=DrillDownloadKillChild.*";
-        std::string disabled = "--gtest_also_run_disabled_tests";
-        char* argv[] = { self.data(), filter.data(), disabled.data(), nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = StartThisTestAsChild("DrillDownloadKillChild.*",
+            { std::string(childUrl) + "=" + server.BaseUrl(), std::string(childData) + "=" + data.Path().string() }, true);
+        EXPECT_GT(pid, 0);
         return pid;
     }
 
     static std::filesystem::path Folder() { return BundleVersionChecker::ThemeFolder(animals); }
     static std::filesystem::path Published(const std::string& name) { return themes_->Path() / "animals" / "1" / name; }
 
-    static std::uint64_t PartBytes()
-    {
-        std::uint64_t bytes = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder(), error)) {
-            if (entry.path().extension() == ".part")
-                bytes += entry.file_size(error);
-        }
-        return bytes;
-    }
+    static std::uint64_t PartBytes() { return PartFileBytes(Folder()); }
 
     static inline TempDir* themes_ = nullptr;
 };

@@ -2,17 +2,15 @@
 #include "tests/app/content/ContentServer.h"
 #include "tests/app/scan/ScanServer.h"
 #include "src/content/VersionFile.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/PartFiles.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <random>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace pagelift::test {
 namespace {
@@ -82,37 +80,14 @@ protected:
 
     pid_t SpawnChild(const std::string& url, const std::string& token)
     {
-        std::vector<std::string> env = { std::string(childUrl) + "=" + url, std::string(childToken) + "=" + token,
-            std::string(childData) + "=" + data.Path().string() };
-        std::vector<char*> envp;
-        for (char** e = environ; *e; ++e)
-            envp.push_back(*e);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string filter = "--gtest_filter=DownloadKillTest.DISABLED_ChildDownloads";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-        std::string self = "/proc/self/exe";
-        char* argv[] = { self.data(), filter.data(), disabled.data(), nullptr };
-        pid_t pid = -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        EXPECT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = StartThisTestAsChild("DownloadKillTest.DISABLED_ChildDownloads",
+            { std::string(childUrl) + "=" + url, std::string(childToken) + "=" + token,
+                std::string(childData) + "=" + data.Path().string() });
+        EXPECT_GT(pid, 0);
         return pid;
     }
 
-    static std::uint64_t PartBytes()
-    {
-        std::uint64_t bytes = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder(), error)) {
-            if (entry.path().extension() == ".part")
-                bytes += entry.file_size(error);
-        }
-        return bytes;
-    }
+    static std::uint64_t PartBytes() { return PartFileBytes(Folder()); }
 
     static inline TempDir* themes_ = nullptr;
 };
