@@ -213,6 +213,25 @@ struct World {
     }
 };
 
+// The two copies the scene makes each frame, measured on their own: the
+// capture into the models' texture and the camera frame into the video
+// background's.
+double CopyMs(ArCameraBehaviour& arCamera, int runs)
+{
+    const RgbaBuffer& capture = arCamera.Capture().Target();
+    const RgbaBuffer& camera = arCamera.Frame();
+    Texture captureTexture(capture.width, capture.height);
+    Texture cameraTexture(camera.width, camera.height);
+    std::vector<double> copies;
+    for (int i = 0; i < runs; ++i) {
+        copies.push_back(Time([&] {
+            std::memcpy(captureTexture.EditPixels().Data(), capture.pixels.data(), capture.pixels.size());
+            std::memcpy(cameraTexture.EditPixels().Data(), camera.pixels.data(), camera.pixels.size());
+        }));
+    }
+    return Median(copies);
+}
+
 void FrameRows(World& world, int frames)
 {
     ArCameraBehaviour& arCamera = *ArCameraBehaviour::Instance();
@@ -252,8 +271,20 @@ void FrameRows(World& world, int frames)
     Row("    region capture (warp and true colours)", Median(capture), "");
     Row("    render step (scene and interface draw lists, null GL)", Median(render), "");
     Row("    the rest (models, interface, textures, routines)", Median(rest), "");
+    Row("      of which the capture and the camera picture copied into their textures", CopyMs(arCamera, frames), "");
     if (lostFrames > 0)
         std::printf("(the page was not tracked in %d of the frames)\n", lostFrames);
+}
+
+// As the app encodes, on the shared worker, but waited for at once rather
+// than looked at once a frame.
+std::vector<std::uint8_t> EncodeOnWorker(const Bitmap& picture)
+{
+    JpegEncoder encoder;
+    encoder.Start(picture);
+    while (!encoder.IsDone())
+        std::this_thread::yield();
+    return encoder.TakeBytes();
 }
 
 // The capture as the app freezes it, encoded through the shared worker from
@@ -264,12 +295,7 @@ void EncodeRows(World& world, int runs)
     const Bitmap capture = AppController::Instance()->RenderCamera->TargetTexture()->Pixels();
     std::vector<double> worker, direct;
     for (int i = 0; i < runs; ++i) {
-        worker.push_back(Time([&] {
-            JpegEncoder encoder;
-            encoder.Start(capture);
-            while (!encoder.IsDone())
-                std::this_thread::yield();
-        }));
+        worker.push_back(Time([&] { EncodeOnWorker(capture); }));
         direct.push_back(Time([&] { ImageCodec::EncodeJpeg(capture, JpegEncoder::DefaultQuality); }));
     }
     char what[96];
@@ -335,13 +361,7 @@ void HandOverRows(World& world, NodeProcessPtr& bigScreen, int runs)
         auto frozen = std::make_shared<Texture>(1, 1);
         readBack.push_back(Time([&] { frozen->SetPixels(app.RenderCamera->TargetTexture()->Pixels()); }));
         std::vector<std::uint8_t> jpeg;
-        encode.push_back(Time([&] {
-            JpegEncoder encoder;
-            encoder.Start(frozen->Pixels());
-            while (!encoder.IsDone())
-                std::this_thread::yield();
-            jpeg = encoder.TakeBytes();
-        }));
+        encode.push_back(Time([&] { jpeg = EncodeOnWorker(frozen->Pixels()); }));
         upload.push_back(Time([&] {
             auto request = ScanUploader::SendUploadRequest(jpeg);
             while (!request->IsDone())
