@@ -19,8 +19,31 @@
 
 namespace pagelift {
 
+namespace {
+
+// What lives for the length of a process, outside every scene: forgotten
+// before a world starts, so that it opens its own data folder's settings, and
+// after it ends.
+void ForgetProcessState()
+{
+    AudioDevice::Install(nullptr);
+    BundleManager::ClearTables();
+    ModalManager::Reset();
+    LocalizationManager::Reset();
+    ApiController::Reset();
+    WebClient::ResetShared();
+    GlobalData::Reset();
+    ConfigScript::Reset();
+    SettingsStore::ResetShared();
+    Input::Reset();
+    Application::SetReachabilityOverride(std::nullopt);
+}
+
+} // namespace
+
 AppWorld::AppWorld(const std::filesystem::path& dataDir, Renderer& renderer, Window* window)
 {
+    ForgetProcessState();
     Application::SetPersistentDataPath(dataDir);
     // The devserver is on loopback, which a venue's network always reaches,
     // whatever routes this machine has beyond it.
@@ -41,17 +64,7 @@ AppWorld::~AppWorld()
     driver_.reset();
     display_.reset();
     engine_.reset();
-    AudioDevice::Install(nullptr);
-    BundleManager::ClearTables();
-    ModalManager::Reset();
-    LocalizationManager::Reset();
-    ApiController::Reset();
-    WebClient::ResetShared();
-    GlobalData::Reset();
-    ConfigScript::Reset();
-    SettingsStore::ResetShared();
-    Input::Reset();
-    Application::SetReachabilityOverride(std::nullopt);
+    ForgetProcessState();
 }
 
 void AppWorld::Frames(int count)

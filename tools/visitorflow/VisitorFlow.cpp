@@ -4,13 +4,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Texture.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "src/content/BundleManager.h"
 #include "src/plugin/RunningProcess.h"
 #include "src/scan/AppController.h"
 #include "src/scan/CameraChoice.h"
+#include "src/scan/ModelSceneController.h"
 #include "src/scan/PanelScan.h"
+#include "src/scan/ScrollSampleTexture.h"
 #include "src/shell/DeploymentSettings.h"
 #include "src/shell/GlobalData.h"
 #include "src/ui/GenericModal.h"
@@ -31,17 +35,35 @@ constexpr const char* Tag = "VisitorFlow";
 // before a screenshot, and what a scene's own entrance needs.
 constexpr int DialogFrames = 10;
 constexpr int SceneFrames = 20;
+// The sample the visitor picks in the Model scene: the second of the row.
+constexpr std::size_t SampleChosen = 1;
+
+// The dialogs a visitor reads, oldest first: those not on their way out.
+std::vector<Modal*> ShownDialogs()
+{
+    std::vector<Modal*> shown;
+    for (Modal* modal : ModalManager::OpenModals()) {
+        const Animator* animator = nullptr;
+        if (const auto* dialog = dynamic_cast<GenericModal*>(modal))
+            animator = dialog->m_Animator.Get();
+        else if (const auto* wait = dynamic_cast<LoadingModal*>(modal))
+            animator = wait->m_Animator.Get();
+        if (!animator || animator->CurrentState() != "Close")
+            shown.push_back(modal);
+    }
+    return shown;
+}
 
 GenericModal* NewestDialog()
 {
-    const auto& open = ModalManager::OpenModals();
-    return open.empty() ? nullptr : dynamic_cast<GenericModal*>(open.back());
+    const auto shown = ShownDialogs();
+    return shown.empty() ? nullptr : dynamic_cast<GenericModal*>(shown.back());
 }
 
 LoadingModal* NewestWait()
 {
-    const auto& open = ModalManager::OpenModals();
-    return open.empty() ? nullptr : dynamic_cast<LoadingModal*>(open.back());
+    const auto shown = ShownDialogs();
+    return shown.empty() ? nullptr : dynamic_cast<LoadingModal*>(shown.back());
 }
 
 std::string TextOf(const Ref<Text>& text)
@@ -128,6 +150,8 @@ std::vector<VisitorFlow::Step> VisitorFlow::Run(const std::function<void(const S
         { "found", "The page is found: its model wears the colouring live", &VisitorFlow::PageFound },
         { "sending", "Scan: the capture goes to the big screen", &VisitorFlow::Send },
         { "success", "The big screen answers: success", &VisitorFlow::Answered },
+        { "models", "The Model scene: the theme's models with their ready-coloured samples, one chosen", &VisitorFlow::OpenModels },
+        { "sample-sent", "Send: the sample reaches the big screen the same way", &VisitorFlow::SendSample },
         { "disabled", "The operator disables the device", &VisitorFlow::Disable },
         { "enabled", "The operator enables it again", &VisitorFlow::Enable },
         { "restart", "The app started again goes straight to the Menu with its stored login", &VisitorFlow::Restart },
@@ -277,6 +301,46 @@ bool VisitorFlow::Answered(Step& step)
     return true;
 }
 
+bool VisitorFlow::OpenModels(Step& step)
+{
+    if (!world_->Driver().Click("ButtonChange")) {
+        step.failure = "no button to the Model scene";
+        return false;
+    }
+    if (!Await(step, [&] { return world_->Revealed("Model"); }, "the Model scene"))
+        return false;
+    if (!world_->Driver().Click(ScrollSampleTexture::ItemName(SampleChosen))) {
+        step.failure = "no sample to choose";
+        return false;
+    }
+    Observe(step);
+    Shoot(step, "models");
+    return true;
+}
+
+bool VisitorFlow::SendSample(Step& step)
+{
+    GameObject* holder = UiDriver::Find("ModelSceneController");
+    const ModelSceneController* scene = holder ? holder->GetComponent<ModelSceneController>() : nullptr;
+    const auto& samples = BundleManager::DictionaryModelSamples;
+    if (!scene || !samples || scene->CurrentIndex() < 0 || !world_->Driver().Click("ButtonSend")) {
+        step.failure = "nothing to send";
+        return false;
+    }
+    const std::string model = samples->Keys()[static_cast<std::size_t>(scene->CurrentIndex())];
+    sentSample_ = { model, static_cast<std::size_t>(scene->CurrentDisplayIndex()) };
+    const std::string success = LocalizationManager::Localize("Successfully sent model.");
+    if (!Await(step, [&] { return NewestDialog() && TextOf(NewestDialog()->m_Body) == success; }, "the success dialog"))
+        return false;
+    Observe(step);
+    Shoot(step, "sample-sent");
+    if (!world_->Driver().Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name())) {
+        step.failure = "cannot close the success dialog";
+        return false;
+    }
+    return Await(step, [&] { return ModalManager::Count() == 0; }, "the dialog closed");
+}
+
 bool VisitorFlow::Disable(Step& step)
 {
     if (!Operator("disable")) {
@@ -350,7 +414,7 @@ void VisitorFlow::Observe(Step& step) const
     step.loadingPanel = !world_->Revealed(step.scene);
     step.revealed = world_->TakeRevealed();
     step.dialogs.clear();
-    for (Modal* modal : ModalManager::OpenModals()) {
+    for (Modal* modal : ShownDialogs()) {
         Dialog seen;
         if (const auto* dialog = dynamic_cast<GenericModal*>(modal)) {
             seen.title = TextOf(dialog->m_Title);

@@ -75,6 +75,13 @@ public:
     // The capture frozen for the hand-over, top row first, as the app
     // encoded it; none before the scan.
     const std::optional<Bitmap>& SentCapture() const { return sentCapture_; }
+    // The sample sent from the Model scene: its model and its position in
+    // the model's list.
+    struct Sample {
+        std::string model;
+        std::size_t index = 0;
+    };
+    const std::optional<Sample>& SentSample() const { return sentSample_; }
     // The device the flow logged in.
     const std::string& DeviceId() const { return deviceId_; }
 
@@ -88,6 +95,8 @@ private:
     bool PageFound(Step& step);
     bool Send(Step& step);
     bool Answered(Step& step);
+    bool OpenModels(Step& step);
+    bool SendSample(Step& step);
     bool Disable(Step& step);
     bool Enable(Step& step);
     bool Restart(Step& step);
@@ -104,6 +113,7 @@ private:
     Window* window_;
     std::unique_ptr<AppWorld> world_;
     std::optional<Bitmap> sentCapture_;
+    std::optional<Sample> sentSample_;
     std::string deviceId_;
     int shots_ = 0;
 };
