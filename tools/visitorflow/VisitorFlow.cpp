@@ -109,6 +109,12 @@ bool ShowsModel(const std::string& model)
     return copy != app->GOModels.end() && copy->second && copy->second->ActiveSelf();
 }
 
+bool SuccessShown()
+{
+    const GenericModal* dialog = NewestDialog();
+    return dialog && TextOf(dialog->m_Body) == LocalizationManager::Localize("Successfully sent model.");
+}
+
 bool TrackerRunning()
 {
     return ArCameraBehaviour::Instance() && ArCameraBehaviour::Instance()->Tracker().IsActive();
@@ -182,140 +188,76 @@ bool VisitorFlow::Start(Step& step)
     std::error_code error;
     std::filesystem::remove_all(settings_.dataDir, error);
     world_ = std::make_unique<AppWorld>(settings_.dataDir, renderer_, window_);
-    if (!Await(step, [&] { return world_->Revealed("Login"); }, "the Login scene"))
-        return false;
-    Observe(step);
-    Shoot(step, "login");
-    return true;
+    return See(step, [&] { return world_->Revealed("Login"); }, "the Login scene", "login");
 }
 
 bool VisitorFlow::LogIn(Step& step)
 {
-    if (!world_->Driver().Type("InputDeviceID", settings_.loginCode) || !world_->Driver().Click("ButtonLogin")) {
-        step.failure = "no login field or button";
+    if (!world_->Driver().Type("InputDeviceID", settings_.loginCode) || !Press(step, "ButtonLogin"))
         return false;
-    }
-    if (!Await(step, [&] { return NewestBody().starts_with("The app requires updates"); }, "the download question"))
-        return false;
+    const bool asked = See(step, [] { return NewestBody().starts_with("The app requires updates"); }, "the download question", "download-question");
     deviceId_ = GlobalData::Instance().DeviceId();
-    Observe(step);
-    Shoot(step, "download-question");
-    return true;
+    return asked;
 }
 
 bool VisitorFlow::Download(Step& step)
 {
     GenericModal* question = NewestDialog();
-    Button* accept = nullptr;
+    std::string accept;
     for (const auto& button : question ? question->m_Buttons : std::vector<Ref<Button>> {}) {
         if (button && Caption(*question, *button) == "(Yes)")
-            accept = button.Get();
+            accept = button->GetGameObject().Name();
     }
-    if (!accept || !world_->Driver().Click(accept->GetGameObject().Name())) {
-        step.failure = "no Download button to press";
-        return false;
-    }
-    if (!Await(step, [&] { return NewestWait() != nullptr; }, "the download's progress"))
-        return false;
-    Observe(step);
-    Shoot(step, "download-progress");
-    return true;
+    return Press(step, accept) && See(step, [] { return NewestWait() != nullptr; }, "the download's progress", "download-progress");
 }
 
 bool VisitorFlow::Instructions(Step& step)
 {
-    if (!Await(step, [&] { return world_->Revealed("SelectTheme") && ModalManager::Count() == 0; }, "the instructions"))
-        return false;
-    Observe(step);
-    Shoot(step, "instructions");
-    return true;
+    return See(step, [&] { return world_->Revealed("SelectTheme") && ModalManager::Count() == 0; }, "the instructions", "instructions");
 }
 
 bool VisitorFlow::Menu(Step& step)
 {
-    if (!world_->Driver().Click("ButtonSkip") || !world_->Driver().Click("ButtonBack")) {
-        step.failure = "cannot leave the instructions";
-        return false;
-    }
-    if (!Await(step, [&] { return world_->Revealed("Menu") && ModalManager::Count() == 0; }, "the Menu"))
-        return false;
-    Observe(step);
-    Shoot(step, "menu");
-    return true;
+    return Press(step, "ButtonSkip") && Press(step, "ButtonBack")
+        && See(step, [&] { return world_->Revealed("Menu") && ModalManager::Count() == 0; }, "the Menu", "menu");
 }
 
 bool VisitorFlow::OpenScan(Step& step)
 {
-    if (!world_->Driver().Click("PlayButton")) {
-        step.failure = "no start button";
-        return false;
-    }
-    if (!Await(step, [&] { return world_->Revealed("Main"); }, "the scan scene"))
-        return false;
-    Observe(step);
-    Shoot(step, "scan");
-    return true;
+    return Press(step, "PlayButton") && See(step, [&] { return world_->Revealed("Main"); }, "the scan scene", "scan");
 }
 
 bool VisitorFlow::PageFound(Step& step)
 {
     if (!Await(step, [&] { return ShowsModel(settings_.model); }, "the " + settings_.model + " model on its page"))
         return false;
-    Observe(step);
     // A second of the live page on the moving model.
     world_->RunUntil([] { return false; }, std::chrono::seconds(1));
-    Shoot(step, "found");
-    return true;
+    return See(step, [&] { return ShowsModel(settings_.model); }, "the " + settings_.model + " model on its page", "found");
 }
 
 bool VisitorFlow::Send(Step& step)
 {
-    if (!world_->Driver().Click("ButtonScan")) {
-        step.failure = "no scan button";
-        return false;
-    }
-    if (!Await(step, [&] { return NewestWait() != nullptr; }, "the sending dialog"))
-        return false;
-    Observe(step);
-    Shoot(step, "sending");
-    return true;
+    return Press(step, "ButtonScan") && See(step, [] { return NewestWait() != nullptr; }, "the sending dialog", "sending");
 }
 
 bool VisitorFlow::Answered(Step& step)
 {
-    const std::string success = LocalizationManager::Localize("Successfully sent model.");
-    if (!Await(step, [&] { return NewestDialog() && TextOf(NewestDialog()->m_Body) == success; }, "the success dialog"))
+    if (!See(step, SuccessShown, "the success dialog", "success"))
         return false;
     if (GameObject* panel = UiDriver::Find("PanelScan"); panel && panel->GetComponent<PanelScan>()->Texture())
         sentCapture_ = panel->GetComponent<PanelScan>()->Texture()->Pixels();
-    Observe(step);
-    Shoot(step, "success");
     // Closing the dialog makes the scene ready for the next visitor: the
     // tracker starts again two seconds later and finds the page.
-    if (!world_->Driver().Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name())) {
-        step.failure = "cannot close the success dialog";
-        return false;
-    }
-    if (!Await(step, [&] { return TrackerRunning() && ShowsModel(settings_.model) && ModalManager::Count() == 0; }, "the scan scene ready again"))
-        return false;
-    return true;
+    return Press(step, NewestDialog()->m_Buttons[0]->GetGameObject().Name())
+        && Await(step, [&] { return TrackerRunning() && ShowsModel(settings_.model) && ModalManager::Count() == 0; },
+            "the scan scene ready again");
 }
 
 bool VisitorFlow::OpenModels(Step& step)
 {
-    if (!world_->Driver().Click("ButtonChange")) {
-        step.failure = "no button to the Model scene";
-        return false;
-    }
-    if (!Await(step, [&] { return world_->Revealed("Model"); }, "the Model scene"))
-        return false;
-    if (!world_->Driver().Click(ScrollSampleTexture::ItemName(SampleChosen))) {
-        step.failure = "no sample to choose";
-        return false;
-    }
-    Observe(step);
-    Shoot(step, "models");
-    return true;
+    return Press(step, "ButtonChange") && Await(step, [&] { return world_->Revealed("Model"); }, "the Model scene")
+        && Press(step, ScrollSampleTexture::ItemName(SampleChosen)) && See(step, [] { return true; }, "the sample chosen", "models");
 }
 
 bool VisitorFlow::SendSample(Step& step)
@@ -323,61 +265,55 @@ bool VisitorFlow::SendSample(Step& step)
     GameObject* holder = UiDriver::Find("ModelSceneController");
     const ModelSceneController* scene = holder ? holder->GetComponent<ModelSceneController>() : nullptr;
     const auto& samples = BundleManager::DictionaryModelSamples;
-    if (!scene || !samples || scene->CurrentIndex() < 0 || !world_->Driver().Click("ButtonSend")) {
-        step.failure = "nothing to send";
+    if (!scene || !samples || scene->CurrentIndex() < 0 || scene->CurrentDisplayIndex() < 0) {
+        step.failure = "no sample shown";
         return false;
     }
     const std::string model = samples->Keys()[static_cast<std::size_t>(scene->CurrentIndex())];
     sentSample_ = { model, static_cast<std::size_t>(scene->CurrentDisplayIndex()) };
-    const std::string success = LocalizationManager::Localize("Successfully sent model.");
-    if (!Await(step, [&] { return NewestDialog() && TextOf(NewestDialog()->m_Body) == success; }, "the success dialog"))
-        return false;
-    Observe(step);
-    Shoot(step, "sample-sent");
-    if (!world_->Driver().Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name())) {
-        step.failure = "cannot close the success dialog";
-        return false;
-    }
-    return Await(step, [&] { return ModalManager::Count() == 0; }, "the dialog closed");
+    return Press(step, "ButtonSend") && See(step, SuccessShown, "the success dialog", "sample-sent")
+        && Press(step, NewestDialog()->m_Buttons[0]->GetGameObject().Name())
+        && Await(step, [] { return ModalManager::Count() == 0; }, "the dialog closed");
 }
 
 bool VisitorFlow::Disable(Step& step)
 {
-    if (!Operator("disable")) {
-        step.failure = "the operator tool failed";
-        return false;
-    }
-    if (!Await(step, [&] { return NewestBody() == "Your device has been disabled"; }, "the disabled-device warning"))
-        return false;
-    Observe(step);
-    Shoot(step, "disabled");
-    return true;
+    return Operator(step, "disable")
+        && See(step, [] { return NewestBody() == "Your device has been disabled"; }, "the disabled-device warning", "disabled");
 }
 
 bool VisitorFlow::Enable(Step& step)
 {
-    if (!Operator("enable")) {
-        step.failure = "the operator tool failed";
-        return false;
-    }
-    if (!Await(step, [&] { return ModalManager::Count() == 0; }, "the warning closed"))
-        return false;
-    Observe(step);
-    Shoot(step, "enabled");
-    return true;
+    return Operator(step, "enable") && See(step, [] { return ModalManager::Count() == 0; }, "the warning closed", "enabled");
 }
 
 bool VisitorFlow::Restart(Step& step)
 {
     world_.reset();
     world_ = std::make_unique<AppWorld>(settings_.dataDir, renderer_, window_);
-    if (!Await(step, [&] { return world_->Revealed("Menu") || ModalManager::Count() > 0; }, "the Menu"))
+    if (!See(step, [&] { return world_->Revealed("Menu") || ModalManager::Count() > 0; }, "the Menu", "restart"))
         return false;
-    Observe(step);
-    Shoot(step, "restart");
     if (!step.dialogs.empty())
         step.failure = "a dialog instead of the Menu: \"" + NewestBody() + "\"";
     return step.dialogs.empty();
+}
+
+bool VisitorFlow::Press(Step& step, const std::string& name)
+{
+    if (!name.empty() && world_->Driver().Click(name))
+        return true;
+    step.failure = "nothing to press for " + (name.empty() ? std::string("the step") : name);
+    Observe(step);
+    return false;
+}
+
+bool VisitorFlow::See(Step& step, const std::function<bool()>& seen, const std::string& what, const std::string& shot)
+{
+    if (!Await(step, seen, what))
+        return false;
+    Observe(step);
+    Shoot(step, shot);
+    return true;
 }
 
 bool VisitorFlow::Await(Step& step, const std::function<bool()>& seen, const std::string& what)
@@ -389,8 +325,9 @@ bool VisitorFlow::Await(Step& step, const std::function<bool()>& seen, const std
     return false;
 }
 
-bool VisitorFlow::Operator(const std::string& command)
+bool VisitorFlow::Operator(Step& step, const std::string& command)
 {
+    step.failure = "the operator tool's " + command + " failed";
     std::string error;
     auto tool = plugin::RunningProcess::Start(PAGELIFT_NODE_EXECUTABLE,
         { settings_.operatorTool.string(), "--url", settings_.restUrl, "--data", settings_.serverData.string(), command, deviceId_ }, &error);
@@ -405,6 +342,7 @@ bool VisitorFlow::Operator(const std::string& command)
         Log::Error(Tag, "the operator tool's " + command + " failed: " + tool->TakeError());
         return false;
     }
+    step.failure.clear();
     return true;
 }
 

@@ -101,10 +101,14 @@ private:
     bool Enable(Step& step);
     bool Restart(Step& step);
 
+    // Presses the named element as a finger would; else the step fails.
+    bool Press(Step& step, const std::string& name);
     // Runs frames until `seen` holds; else the step fails naming `what`.
     bool Await(Step& step, const std::function<bool()>& seen, const std::string& what);
+    // Awaits `seen`, then records what the visitor sees and saves it as `shot`.
+    bool See(Step& step, const std::function<bool()>& seen, const std::string& what, const std::string& shot);
     // The operator tool's `command` for this device, the app running meanwhile.
-    bool Operator(const std::string& command);
+    bool Operator(Step& step, const std::string& command);
     void Shoot(Step& step, const std::string& file);
     void Observe(Step& step) const;
 
