@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "src/content/BundleManager.h"
+#include "src/diagnostics/ResizeableRect.h"
 #include "src/scan/GetVector2InputFromContainer.h"
 #include "src/scan/MainSampleTexture.h"
 #include "src/scan/ModelSampleItem.h"
@@ -154,6 +155,7 @@ ScrollSampleTexture* BuildSampleRow(GameObject* root)
     row->padding = { 20.0f, 20.0f, (RowHeight - CardSize.y) / 2.0f, 0.0f };
     content.AddComponent<CentredRow>()->margin = 20.0f;
 
+    band->GetGameObject().AddComponent<ResizeableRect>("Layout/Model");
     auto* scroll = band->GetGameObject().AddComponent<ScrollSampleTexture>();
     scroll->modelSampleItem = ModelScene::BuildSampleItem;
     scroll->modelSampleContainer = &content;
@@ -176,6 +178,7 @@ Button* BuildSend(GameObject* root, ModelSceneController* controller)
     picture->raycastTarget = false;
     picture->preserveAspect = true;
     SceneKit::RectOf(picture->GetGameObject()).Stretch();
+    object.AddComponent<ResizeableRect>("Layout/Model");
     button->onClick.Add(controller, [controller] { controller->PressSend(); });
     return button;
 }

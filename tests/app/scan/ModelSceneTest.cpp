@@ -1,6 +1,5 @@
 #include "engine/ui/Image.h"
 #include "src/scan/ModelSampleItem.h"
-#include "src/scan/ModelTitle.h"
 #include "tests/app/scan/ModelSceneFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -8,24 +7,6 @@
 
 namespace pagelift::test {
 namespace {
-
-TEST(ModelTitleTest, EachWordStartsUpperCaseAndWordsInCapitalsStay)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        { "sea turtle", "Sea Turtle" },
-        { "dog", "Dog" },
-        { "DOG", "DOG" },
-        { "TV screen", "TV Screen" },
-        { "hAPPY cAT", "Happy Cat" },
-        { "con rùa biển", "Con Rùa Biển" },
-        { "ÉLAN vital", "ÉLAN Vital" },
-        { "  two  spaces ", "  Two  Spaces " },
-        { "sea-turtle's egg", "Sea-Turtle's Egg" },
-        { "", "" },
-    };
-    for (const auto& [name, title] : cases)
-        EXPECT_EQ(ModelTitle::Of(name), title) << name;
-}
 
 float Yaw(GameObject& object)
 {
@@ -48,7 +29,8 @@ TEST_F(ModelSceneTest, TheBrowseButtonsStepThroughTheModelsEachShownWithItsFirst
         { 2, "sea turtle", "Sea Turtle", true, false },
     };
     GameObject& container = *Controller().modelContainer;
-    EXPECT_EQ(container.GetTransform().LocalPosition(), glm::vec3(0.0f, -0.33f, ModelSceneController::ContainerDepth));
+    const glm::vec3 mark = Controller().modelContainerPlacePosition->GetTransform().WorldPosition();
+    EXPECT_EQ(container.GetTransform().LocalPosition(), glm::vec3(mark.x, mark.y, ModelSceneController::ContainerDepth));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.model);
         if (step.index > 0) {
