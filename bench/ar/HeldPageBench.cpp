@@ -29,7 +29,7 @@ void RunColdCase(const PageSet& pages, ImageTracker& tracker, const ColdCase& c,
 {
     int found = 0, total = 0;
     std::vector<double> errors;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 120; ++i) {
         const std::size_t which = std::size_t(i) % pages.coloured.size();
         const SyntheticPose pose{float(dice.Between(0, 40)), float(dice.Between(0, 360)), float(dice.Between(-30, 30)),
                                  float(dice.Between(c.minWidth, c.maxWidth)), float(dice.Between(0.35, 0.65)),

@@ -70,27 +70,31 @@ TrackabilityRating RateTarget(const TargetRecord& target)
 {
     TrackabilityRating rating;
     double tiltedFeatures = 0, tiltedSpread = 0;
-    for (const auto& set : target.featureSets) {
+    std::size_t tilted = 0;
+    // The head-on view and the distant ones (which are the page head-on, only
+    // smaller) give the scales; the others are the tilted views.
+    std::vector<std::vector<TargetKeypoint>> byScale;
+    for (std::size_t i = 0; i < target.featureSets.size(); ++i) {
+        const auto& set = target.featureSets[i];
         rating.views.push_back(
             {int(set.keypoints.size()), Spread(set.keypoints, target.reference.width, target.reference.height)});
-        if (rating.views.size() > 1) {
+        const bool headOn = i == 0 || vision::IsDistantView(set);
+        if (!headOn) {
+            ++tilted;
             tiltedFeatures += rating.views.back().features;
             tiltedSpread += rating.views.back().spread;
+            continue;
         }
-    }
-    if (!target.featureSets.empty()) {
-        std::vector<std::vector<TargetKeypoint>> byScale;
-        for (const auto& k : target.featureSets[0].keypoints) {
+        for (const auto& k : set.keypoints) {
             const std::size_t scale = std::size_t(std::clamp(k.octave, 0, 7));
             byScale.resize(std::max(byScale.size(), scale + 1));
             byScale[scale].push_back(k);
         }
-        for (const auto& keypoints : byScale)
-            rating.scales.push_back(
-                {int(keypoints.size()), Spread(keypoints, target.reference.width, target.reference.height)});
     }
+    for (const auto& keypoints : byScale)
+        rating.scales.push_back({int(keypoints.size()), Spread(keypoints, target.reference.width, target.reference.height)});
     rating.trackPoints = int(target.trackPoints.size());
-    const std::size_t tilted = rating.views.size() > 1 ? rating.views.size() - 1 : 1;
+    tilted = std::max<std::size_t>(tilted, 1);
     const int headOn = rating.views.empty() ? 0 : Stars(rating.views[0].features, rating.views[0].spread, 250, 0.45);
     const int steep = Stars(tiltedFeatures / tilted, tiltedSpread / tilted, 60, 0.35);
     const int follow = Stars(rating.trackPoints, 1, 60, 1);

@@ -25,8 +25,9 @@ struct TrackabilityRating {
         double spread = 0;
     };
     std::vector<View> views;
-    // Scale k is the reference shrunk k times by 1.4: small pages in the
-    // camera are found from the coarse scales.
+    // Scale k is the reference shrunk k times by 1.4, from the head-on view
+    // and the distant ones: small pages in the camera are found from the
+    // coarse scales.
     std::vector<View> scales;
     int trackPoints = 0;
     // 0 to 5 stars: the least of the marks for the head-on view, the tilted

@@ -13,19 +13,23 @@ namespace {
 constexpr int kFrameFeatures = 600;
 constexpr int kFrontalFeatures = 360;
 constexpr int kTiltedFeatures = 120;
+constexpr int kDistantFeatures = 150;
+constexpr float kScaleStep = 1.4f;
 constexpr int kMaxTrackPoints = 160;
 
 cv::Ptr<cv::ORB> MakeOrb(int features)
 {
     // Four levels at 1.4 cover a page from a third of the reference's size
-    // to its full size in each image.
-    return cv::ORB::create(features, 1.4f, 4, 19, 0, 2, cv::ORB::HARRIS_SCORE, 19, 12);
+    // to its full size in each image; the distant views reach further.
+    return cv::ORB::create(features, kScaleStep, 4, 19, 0, 2, cv::ORB::HARRIS_SCORE, 19, 12);
 }
 
 struct View {
     cv::Matx23d map; // reference -> view pixels
     cv::Size size;
     int features;
+    // Pyramid levels of the reference that the view's first level stands for.
+    int levels = 0;
 };
 
 // Foreshortens by `squeeze` along the direction at `angle` radians.
@@ -52,6 +56,18 @@ View TiltedView(cv::Size reference, double angle, double squeeze, int features)
     return view;
 }
 
+// The page from `levels` pyramid levels farther away. The head-on view's
+// coarse levels hold few features (the budget favours the fine ones, and
+// the border the detector keeps clear takes much of a small image), too few
+// for a page a quarter of the frame wide: a distant view has a budget of
+// its own.
+View DistantView(cv::Size reference, int levels, int features)
+{
+    const double s = std::pow(kScaleStep, -levels);
+    return {cv::Matx23d(s, 0, 0, 0, s, 0), cv::Size(int(std::lround(reference.width * s)), int(std::lround(reference.height * s))),
+            features, levels};
+}
+
 std::vector<View> Views(cv::Size reference)
 {
     std::vector<View> views;
@@ -60,6 +76,8 @@ std::vector<View> Views(cv::Size reference)
         for (int i = 0; i < 4; ++i)
             views.push_back(TiltedView(reference, i * std::numbers::pi / 4, squeeze, kTiltedFeatures));
     }
+    for (int levels : {2, 4})
+        views.push_back(DistantView(reference, levels, kDistantFeatures));
     return views;
 }
 
@@ -78,7 +96,7 @@ TargetFeatureSet ViewFeatures(const cv::Mat& lineMap, const View& view)
     for (const auto& k : keypoints) {
         const cv::Vec3d p(k.pt.x, k.pt.y, 1);
         const cv::Vec2d r = back * p;
-        set.keypoints.push_back({float(r[0]), float(r[1]), k.size, k.angle, k.response, k.octave});
+        set.keypoints.push_back({float(r[0]), float(r[1]), k.size, k.angle, k.response, k.octave + view.levels});
     }
     set.descriptors.assign(descriptors.datastart, descriptors.dataend);
     return set;
@@ -100,6 +118,12 @@ std::vector<TargetFeatureSet> BuildFeatureSets(const cv::Mat& referenceLineMap)
     for (const View& view : Views(referenceLineMap.size()))
         sets.push_back(ViewFeatures(referenceLineMap, view));
     return sets;
+}
+
+bool IsDistantView(const TargetFeatureSet& set)
+{
+    const auto& v = set.view;
+    return v[0] < 1 && v[0] == v[4] && v[1] == 0 && v[3] == 0;
 }
 
 std::vector<Point2> BuildTrackPoints(const cv::Mat& referenceLineMap)

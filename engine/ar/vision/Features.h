@@ -19,10 +19,16 @@ struct FrameFeatures {
 FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap, const cv::Mat& mask = cv::Mat());
 
 // The features of a reference line map over several synthetic views: the
-// page seen head-on and foreshortened to half along four directions, which
-// is how a page tilted by about 60 degrees looks. Binary descriptors do not
-// survive such a tilt, so the tilted looks are learnt up front.
+// page seen head-on, foreshortened to 0.7 and 0.45 along four directions
+// (a page tilted by about 45 and 60 degrees; binary descriptors do not
+// survive such a tilt, so the tilted looks are learnt up front), and seen
+// from two and four pyramid levels farther away, for pages that fill only a
+// quarter of the frame. Keypoint levels count from the reference's own size.
 std::vector<TargetFeatureSet> BuildFeatureSets(const cv::Mat& referenceLineMap);
+
+// Whether a feature set is one of the distant views: the page head-on,
+// only smaller.
+bool IsDistantView(const TargetFeatureSet& set);
 
 // Corners of the line structure to follow from frame to frame, spread over
 // the page.

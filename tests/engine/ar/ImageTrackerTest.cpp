@@ -156,6 +156,24 @@ TEST_F(ImageTrackerTest, UnderHeavyBlurAShrinkingPageIsFollowed)
     EXPECT_LT(worst, 12.0);
 }
 
+// A page held at arm's length fills under a quarter of the frame's width,
+// less when tilted: it is found on its second frame at any turn.
+TEST_F(ImageTrackerTest, APageUnderAQuarterOfTheFrameWideIsFound)
+{
+    const SyntheticPose poses[] = {
+        {0, 0, 0, 0.23f, 0.5f, 0.5f},        {23, 132, -179, 0.23f, 0.57f, 0.5f}, {37, 31, -68, 0.23f, 0.34f, 0.48f},
+        {37, 30, -139, 0.23f, 0.62f, 0.63f}, {39, 124, -53, 0.23f, 0.34f, 0.49f}, {30, 70, -5, 0.23f, 0.34f, 0.31f},
+    };
+    for (const SyntheticPose& pose : poses) {
+        tracker.Reset();
+        SyntheticCamera camera(640, 480, {{coloured_[1], [pose](int) { return pose; }}}, 7);
+        camera.SetLook({0.8f, 2, 1, 0.2f});
+        double worst = 0;
+        EXPECT_EQ(Run(camera, 3, &worst), "1:dog+ ") << "tilt " << pose.tiltDegrees << ", turn " << pose.rollDegrees;
+        EXPECT_LT(worst, 3.0);
+    }
+}
+
 TEST_F(ImageTrackerTest, FramesTooSmallOrFlatFindNothing)
 {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {12, 9}, {640, 2}, {64, 48}, {640, 480}}) {
