@@ -15,7 +15,7 @@ void ScrollSampleTexture::GenerateModelSample(const std::vector<ModelSample>& mo
     ClearContainer();
     for (std::size_t i = 0; i < modelSamples.size(); ++i) {
         ModelSampleItem* item = modelSampleItem(modelSampleContainer.Get());
-        // Named by place, so that tests and the layout editor tell them apart.
+        // Named by place, so that tests and the demo can press a given item.
         item->GetGameObject().SetName(ItemName(i));
         item->SetSample(modelSamples[i]);
         item->OnSelectItem.Remove(this);
