@@ -7,6 +7,7 @@
 //   visitorflow --rest-url URL --code LOGIN_CODE --page PAGE_IMAGE --model NAME
 //               --operator-tool ADMIN_JS --server-data DIR --data-dir DIR --out DIR
 #include "engine/platform/GlesRenderer.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "tools/visitorflow/AppWorld.h"
 #include "tools/visitorflow/VisitorFlow.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv)
 
     std::filesystem::create_directories(out);
     settings.screenshots = out;
-    auto window = Window::Open({ "visitorflow", AppWorld::Width, AppWorld::Height, true });
+    // A real window where there is a display and the video driver is not
+    // the offscreen one, as the app itself decides.
+    auto window = Window::Open({ "visitorflow", AppWorld::Width, AppWorld::Height, Platform::NeedsOffscreenSurface() });
     auto renderer = window ? GlesRenderer::Create() : nullptr;
     if (!renderer) {
         std::cerr << "visitorflow: no GL ES context\n";
