@@ -2,8 +2,8 @@
 // tracked (640x480 camera, the null renderer, so no GL rasterising), the
 // JPEG encoding of its capture as the app runs it (the shared worker
 // included), and a scan from the press to the hand-over that the devserver
-// relays to its big screen (loopback, token check included, frames at the
-// app's 30 a second).
+// relays to its big screen (loopback, token check included). Frames run at
+// the app's 30 a second throughout.
 //
 //   bench_scan [--runs N] [--cpu C] [--server-cpu S] [--only frame|encode|scan]
 // --cpu pins the app to CPU C, --server-cpu the devserver and its big screen
@@ -63,6 +63,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <time.h>
 
 using namespace pagelift;
 using WallClock = std::chrono::steady_clock;
@@ -94,6 +95,20 @@ double Percentile(std::vector<double> values, double fraction)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[static_cast<std::size_t>(fraction * double(values.size() - 1))];
 }
+
+// The main thread's own CPU time: what the frame costs without the time
+// other programs of a shared machine take the CPU away from it.
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct FrameTime {
+    double wallMs;
+    double cpuMs;
+};
 
 // Frames painted ahead by the scene's own synthetic camera, handed over
 // forwards and then backwards so that the page keeps moving smoothly. A real
@@ -190,18 +205,26 @@ struct World {
         }
         return true;
     }
-    // Frames at the app's own pace, 30 a second as Preload sets it: a wait
-    // that is looked at once a frame costs what it costs in the app.
+    // A frame at the app's own pace, 30 a second as Preload sets it and as
+    // Engine::Run holds it: work that waits once a frame costs what it costs
+    // in the app, and each frame finds the caches as the idle time after the
+    // last one left them. Returns the frame's own time.
+    FrameTime PacedStep()
+    {
+        constexpr auto period = std::chrono::microseconds(1'000'000 / 30);
+        const auto start = WallClock::now();
+        const double cpuStart = ThreadCpuMs();
+        Step();
+        const FrameTime time { Ms(WallClock::now() - start), ThreadCpuMs() - cpuStart };
+        std::this_thread::sleep_until(start + period);
+        return time;
+    }
     int RunPacedUntil(const std::function<bool()>& done)
     {
-        const auto period = std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(1.0 / 30.0));
         int frames = 0;
-        auto next = WallClock::now();
         while (!done() && frames < 30 * 20) {
-            next += period;
-            Step();
+            PacedStep();
             ++frames;
-            std::this_thread::sleep_until(next);
         }
         return frames;
     }
@@ -243,11 +266,13 @@ void FrameRows(World& world, int frames)
     world.RunUntil([&] { return app.CurrentModel == "dog"; });
     for (int i = 0; i < 60; ++i)
         world.Step();
-    std::vector<double> frame, camera, tracking, following, searching, capture, render, rest, withoutTracking;
+    std::vector<double> frameCpu, frame, camera, tracking, following, searching, capture, render, rest, withoutTracking;
     int lostFrames = 0;
     for (int i = 0; i < frames; ++i) {
-        const double total = Time([&] { world.Step(); });
+        const FrameTime time = world.PacedStep();
+        const double total = time.wallMs;
         const ArFrameCosts& ar = arCamera.LastCosts();
+        frameCpu.push_back(time.cpuMs);
         frame.push_back(total);
         camera.push_back(ar.cameraMs);
         tracking.push_back(ar.trackingMs);
@@ -260,9 +285,10 @@ void FrameRows(World& world, int frames)
         lostFrames += app.CurrentModel == "dog" ? 0 : 1;
     }
     char what[96];
-    std::snprintf(what, sizeof what, "Scan scene frame, one page tracked, 640x480 (CPU, null GL; %d frames)", frames);
-    Row(what, Median(frame), "<= 6");
-    Row("  90th percentile of the frame", Percentile(frame, 0.9), "");
+    std::snprintf(what, sizeof what, "Scan scene frame, one page tracked, 640x480 (CPU time, null GL; %d frames, 30/s)", frames);
+    Row(what, Median(frameCpu), "<= 6");
+    Row("  90th percentile of the frame (CPU time)", Percentile(frameCpu, 0.9), "");
+    Row("  the frame in wall time (the parts below are wall time too)", Median(frame), "");
     Row("  tracking (the tracker and its found and lost notices)", Median(tracking), "");
     Row("    following the tracked page", Median(following), "");
     Row("    searching for the pages not tracked", Median(searching), "");
@@ -288,21 +314,32 @@ std::vector<std::uint8_t> EncodeOnWorker(const Bitmap& picture)
 }
 
 // The capture as the app freezes it, encoded through the shared worker from
-// the start to the done flag, and by the codec alone.
+// the start to the done flag, and by the codec alone. Frames of the scene
+// at the app's pace run before each encoding, as they do before a scan in
+// the app, so the encoder finds the caches as a frame and the idle time
+// after it leave them; encodings back to back, the last row, run warmer.
 void EncodeRows(World& world, int runs)
 {
-    world.Step();
-    const Bitmap capture = AppController::Instance()->RenderCamera->TargetTexture()->Pixels();
     std::vector<double> worker, direct;
     for (int i = 0; i < runs; ++i) {
-        worker.push_back(Time([&] { EncodeOnWorker(capture); }));
-        direct.push_back(Time([&] { ImageCodec::EncodeJpeg(capture, JpegEncoder::DefaultQuality); }));
+        world.PacedStep();
+        world.PacedStep();
+        const Bitmap& capture = AppController::Instance()->RenderCamera->TargetTexture()->Pixels();
+        if (i % 2 == 0)
+            worker.push_back(Time([&] { EncodeOnWorker(capture); }));
+        else
+            direct.push_back(Time([&] { ImageCodec::EncodeJpeg(capture, JpegEncoder::DefaultQuality); }));
     }
+    const Bitmap& capture = AppController::Instance()->RenderCamera->TargetTexture()->Pixels();
     char what[96];
     std::snprintf(what, sizeof what, "JPEG encode %dx%d capture, quality 75 (worker, start to done)", capture.Width(),
         capture.Height());
     Row(what, Median(worker), "<= 1.5");
     Row("  of which the codec itself", Median(direct), "");
+    std::vector<double> warm;
+    for (int i = 0; i < runs; ++i)
+        warm.push_back(Time([&] { EncodeOnWorker(capture); }));
+    Row("  the same, encodings back to back (warm caches)", Median(warm), "");
 }
 
 // Logs the demo device in as the Login scene would and joins its room, with
@@ -454,7 +491,7 @@ int main(int argc, char** argv)
     if (wanted("frame"))
         FrameRows(world, runs * 10);
     if (wanted("encode"))
-        EncodeRows(world, runs * 10);
+        EncodeRows(world, runs * 4);
     if (wanted("scan"))
         HandOverRows(world, bigScreen, runs);
     BundleManager::ClearTables();
