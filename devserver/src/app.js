@@ -42,6 +42,13 @@ function errorHandler(log) {
   // Express recognises an error handler by its four parameters.
   // eslint-disable-next-line no-unused-vars
   return (err, req, res, next) => {
+    // A client that went away during the answer (an app killed in a
+    // download): nothing more can be sent.
+    if (res.headersSent) {
+      log(`${req.method} ${req.path} ended early: ${cut(err.message)}`);
+      res.destroy();
+      return;
+    }
     const status = err.status || err.statusCode || 500;
     if (err.formError) log(`form refused on ${req.method} ${req.path}: ${cut(err.message)}`);
     else if (status >= 500) log(`error on ${req.method} ${req.path}: ${err.stack || err}`);

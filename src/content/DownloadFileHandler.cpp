@@ -109,10 +109,18 @@ Routine DownloadFileHandler::C_DownloadAsset()
             co_await NextFrame();
         }
         if (request->IsNetworkError() || request->IsHttpError()) {
-            DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url + " failed: " + request->Error(), DebugUtils::LogType::Error);
-            ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Default),
-                GenericModalContent("Notice", LocalizationManager::Localize("Error while loading.")),
-                { ModalButton::Of("Close", ButtonColor::Close) });
+            DownloadFailed(file, request->Error());
+            continue;
+        }
+        // An answer of another size than the package's is not the package
+        // (an error page sent as 200, a cut-off body): it is not kept, and
+        // its version line stays, so that the next check fetches it again.
+        std::error_code error;
+        const std::uintmax_t stored = std::filesystem::file_size(file.target, error);
+        if (file.filesize > 0 && (error || stored != file.filesize)) {
+            std::filesystem::remove(file.target, error);
+            DownloadFailed(file, (error ? std::string("nothing stored") : std::to_string(stored) + " bytes") + " instead of the "
+                    + std::to_string(file.filesize) + " announced");
             continue;
         }
         DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url);
@@ -123,6 +131,14 @@ Routine DownloadFileHandler::C_DownloadAsset()
     isDownloading = false;
     if (loading)
         loading->Close();
+}
+
+void DownloadFileHandler::DownloadFailed(const FileDownload& file, const std::string& why)
+{
+    DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url + " failed: " + why, DebugUtils::LogType::Error);
+    ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Default),
+        GenericModalContent("Notice", LocalizationManager::Localize("Error while loading.")),
+        { ModalButton::Of("Close", ButtonColor::Close) });
 }
 
 std::string DownloadFileHandler::ProgressBody(std::int64_t received, std::int64_t total)

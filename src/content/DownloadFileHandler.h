@@ -53,6 +53,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The notice and log line of a file that did not arrive; nothing of it is stored.
+    static void DownloadFailed(const FileDownload& file, const std::string& why);
     static std::string ProgressBody(std::int64_t received, std::int64_t total);
 
     static inline DownloadFileHandler* s_Instance = nullptr;

@@ -186,7 +186,7 @@ ApiController::TokenCheck ApiController::CheckToken(const std::string& token)
         if (device && device.Value())
             return { 0, device.Value() };
     }
-    return {};
+    return { 0, std::nullopt, code >= 400 && code < 500 };
 }
 
 void ApiController::LogoutDevice()

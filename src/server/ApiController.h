@@ -30,6 +30,9 @@ public:
     struct TokenCheck {
         int code = 0;
         std::optional<Device> device;
+        // The server answered the check and turned the token down (an HTTP
+        // 4xx status); otherwise a code 0 only says that no answer was had.
+        bool refused = false;
     };
 
     // How long a request may take. The token check has its own limit for

@@ -65,6 +65,19 @@ void LoginController::CheckLogin()
     if (!token.empty()) {
         auto result = ApiController::Instance().CheckToken(token);
         auto state = TokenCheckReaction::Classify(result.code, result.device.has_value());
+        // A check without the server's verdict (no connection, a server
+        // error, an answer that cannot be read) ends no login: the device
+        // stays logged in behind the loading panel, and closing the notice
+        // checks again.
+        if (state == TokenCheckReaction::State::Invalid && !result.refused) {
+            Ref<LoginController> self(this);
+            if (LoadingScene::Instance)
+                LoadingScene::Instance->DoInternetErrorWhenCheckingToken([self] {
+                    if (self)
+                        self->CheckLogin();
+                });
+            return;
+        }
         TokenCheckReaction::AtLoginStart(state, [this] { ProceedLogin(); });
         // The loading panel stays up until the menu closes it.
         if (state == TokenCheckReaction::State::Valid)
@@ -106,8 +119,13 @@ Routine LoginController::C_ProcessHttpCallback(long statusCode, std::string text
     if (loadingModal)
         loadingModal->Close();
     co_await Seconds(WaitForLoadingHalfASecondSeconds);
-    if (text.empty())
+    // Nothing is shown for an answer the login cannot use (the form stays),
+    // but the log says why.
+    if (text.empty()) {
+        DebugUtils::PrintLog(TAG, "C_ProcessHttpCallback", "no answer to the login (HTTP " + std::to_string(statusCode) + ")",
+            DebugUtils::LogType::Warning);
         co_return;
+    }
 
     const json answer = json::parse(text, nullptr, false);
     const json* status = answer.is_object() && answer.contains("statuscode") ? &answer["statuscode"] : nullptr;
@@ -119,7 +137,10 @@ Routine LoginController::C_ProcessHttpCallback(long statusCode, std::string text
     if (statusCode == 400) {
         const json* device = JsonHelper::IsValidJson(text) ? DeviceOf(answer) : nullptr;
         ShowNotice(JsonHelper::IsNullOrEmpty(device) ? "Invalid device id." : "Cannot login due to device is disabled.");
+        co_return;
     }
+    DebugUtils::PrintLog(TAG, "C_ProcessHttpCallback", "unusable answer to the login (HTTP " + std::to_string(statusCode) + ")",
+        DebugUtils::LogType::Warning);
 }
 
 bool LoginController::StoreLogin(const json& answer)

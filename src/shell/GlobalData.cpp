@@ -131,7 +131,14 @@ const std::map<std::string, std::shared_ptr<Theme>>& GlobalData::UserContentDic(
     const std::string& content = UserContent();
     if (content.empty())
         return none;
-    userContentDic = ApiController::DeserializeContent(content);
+    auto themes = ApiController::DeserializeContent(content);
+    // Content that names no theme (a "data" of null from a failing server)
+    // is not kept either: the next read asks the server again.
+    if (themes.empty()) {
+        userContent.clear();
+        return none;
+    }
+    userContentDic = std::move(themes);
     return *userContentDic;
 }
 

@@ -88,12 +88,12 @@ bool LoadingScene::PanelShown() const
     return panelLoading && panelLoading->GetGameObject().ActiveSelf();
 }
 
-void LoadingScene::DoInternetErrorWhenCheckingToken()
+void LoadingScene::DoInternetErrorWhenCheckingToken(std::function<void()> afterClose)
 {
     const std::string body = LocalizationManager::Localize("Device is not valid!") + "\n"
         + LocalizationManager::Localize("Internet error!");
     ModalManager::Show(PopupName(PopupType::Default), GenericModalContent("Notice", body),
-        { ModalButton::Of("Close", ButtonColor::Close) });
+        { ModalButton::Of("Close", ButtonColor::Close, std::move(afterClose)) });
 }
 
 void LoadingScene::DoDisableDevice()

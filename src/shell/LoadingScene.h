@@ -47,7 +47,8 @@ public:
     void CloseLoadingScene();
     bool PanelShown() const;
 
-    void DoInternetErrorWhenCheckingToken();
+    // `afterClose` runs when the visitor closes the notice (none: it only closes).
+    void DoInternetErrorWhenCheckingToken(std::function<void()> afterClose = {});
     void DoDisableDevice();
     void DoWhenDeviceIsUnthorized();
     void ShowLogoutConfirmation();

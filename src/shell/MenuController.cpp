@@ -13,6 +13,7 @@
 #include "src/shell/Preload.h"
 #include "src/shell/SceneNameEnum.h"
 #include "src/shell/SceneRouter.h"
+#include "src/ui/ModalManager.h"
 
 namespace pagelift {
 
@@ -54,8 +55,15 @@ Routine MenuController::C_Start()
 
     BundleVersionChecker checker(theme);
     if (!checker.CheckVersion(false)) {
-        // The check's own dialog stays up over the loading panel.
+        // The check's own dialog stays up over the loading panel; once the
+        // visitor has closed it, the menu starts again and asks the server
+        // anew, so a passing server fault is no dead end.
         DebugUtils::PrintLog(TAG, "Start", "Failed to check version.", DebugUtils::LogType::Error);
+        if (ModalManager::Count() == 0)
+            co_return;
+        auto closed = [] { return ModalManager::Count() == 0; };
+        co_await Until(closed);
+        SceneRouter::Load(SceneNameEnum::Name(SceneName::Menu));
         co_return;
     }
     versionBundle = BundleVersionChecker::versionBundle;

@@ -57,6 +57,12 @@ std::string ReadAll(const std::filesystem::path& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// Compared whole, but never printed: the archive is some 40 MB.
+bool SameFile(const std::filesystem::path& stored, const std::filesystem::path& published)
+{
+    return std::filesystem::exists(stored) && ReadAll(stored) == ReadAll(published);
+}
+
 // The app itself, run as a child process of the drill on the drill's data
 // folder and server, so that it can be killed outright.
 class DrillDownloadKillChild : public DrillApp { };
@@ -123,12 +129,12 @@ TEST_F(DrillDownloadKill, TheNextStartCompletesTheDownloadAndNeverLoadsAHalfFile
     EXPECT_FALSE(std::filesystem::exists(Folder() / archiveName)) << "no half archive under its own name";
     for (const auto& [name, version] : VersionFile::Read(Folder() / "version.txt")) {
         if (!version.empty()) {
-            EXPECT_EQ(ReadAll(Folder() / name), ReadAll(Published(name))) << name << " is vouched for";
+            EXPECT_TRUE(SameFile(Folder() / name, Published(name))) << name << " is vouched for";
         }
     }
 
     StartToMenu();
-    EXPECT_EQ(ReadAll(Folder() / archiveName), ReadAll(Published(archiveName)));
+    EXPECT_TRUE(SameFile(Folder() / archiveName, Published(archiveName)));
     EXPECT_EQ(PartBytes(), 0u);
     auto* menu = UiDriver::Find("PanelMenu")->GetComponent<PanelMenu>();
     EXPECT_EQ(menu->backgroundMenu->sprite->name, "backgroundmenu") << "the menu wears the theme's picture";
