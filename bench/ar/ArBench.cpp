@@ -309,6 +309,7 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
         {"blur sigma 1", {1, 2, 1, 0}},   {"blur sigma 2", {2, 2, 1, 0}},   {"blur sigma 3", {3, 2, 1, 0}},
         {"dim light (x0.5)", {0, 3, 0.5f, 0}}, {"light falling off 50 %", {0, 2, 1, 0.5f}},
         {"noise sigma 6", {0, 6, 1, 0}},
+        {"motion blur 15 px, along the rows", {.motionBlurLength = 15}},
     };
     for (const auto& [label, look] : looks) {
         SweepStats s;

@@ -51,6 +51,11 @@ struct SyntheticLook {
     // as phone cameras settle. Raising the exposure raises the noise with the
     // square root of the gain.
     float exposureTarget = 0;
+    // Motion blur, as a phone moved during the exposure gives: the frame
+    // smeared evenly along a line of this length in pixels (0: none), in
+    // this direction (0: along the rows, 90: down the columns).
+    float motionBlurLength = 0;
+    float motionBlurDegrees = 0;
 };
 
 // Linear-light gains for red, green and blue of a black body at `kelvin`,

@@ -3,6 +3,7 @@
 #include "engine/ar/vision/Geometry.h"
 #include "engine/ar/vision/LineCheck.h"
 #include "engine/ar/vision/LineMap.h"
+#include "engine/ar/vision/PatchSearch.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -17,14 +18,25 @@ constexpr double kMinLineAgreement = 0.25;
 constexpr int kAnchorWindow = 15;
 constexpr int kAnchorLevels = 2;
 constexpr int kRoiMargin = 24;
+// Sharp frames match the reference's patches at 0.9 on average, a blur of
+// two pixels at under 0.8.
+constexpr float kSharpPatchScore = 0.82f;
+// After a frame found blurred, the periodic anchorings skip the patch search
+// this many times: blur lasts, and each try would cost the search as well.
+constexpr int kBlurredAnchorings = 3;
 
-cv::Rect OutlineBounds(const Quad& outline, cv::Size frame)
+cv::Rect OutlineBounds(const Quad& outline, cv::Size frame, int margin = kRoiMargin)
 {
     std::vector<cv::Point2f> points(outline.begin(), outline.end());
     cv::Rect box = cv::boundingRect(points);
-    box -= cv::Point(kRoiMargin, kRoiMargin);
-    box += cv::Size(2 * kRoiMargin, 2 * kRoiMargin);
+    box -= cv::Point(margin, margin);
+    box += cv::Size(2 * margin, 2 * margin);
     return box & cv::Rect(cv::Point(0, 0), frame);
+}
+
+cv::Matx33d Shift(cv::Point by)
+{
+    return cv::Matx33d(1, 0, -by.x, 0, 1, -by.y, 0, 0, 1);
 }
 
 // Blur, focus and light change how dark a frame's lines come out, and the
@@ -65,6 +77,7 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
 {
     pose_ = pose;
     sinceAnchor_ = 0;
+    blurredAnchorings_ = 0;
     reference_.clear();
     image_.clear();
     // A detected pose that the anchoring cannot confirm is not followed, so
@@ -89,8 +102,45 @@ bool PageTracker::Track(const TargetModel& target, FrameContext& previous, Frame
         return false;
     reference_ = std::move(reference);
     image_ = std::move(moved);
+    // Early when the flow has lost half of the points the last anchoring
+    // placed; counted against those, not against all the page's points, so
+    // that a page partly out of view is not anchored again every frame.
     if (++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < int(target.trackPoints.size()) / 2)
-        return Anchor(target, current);
+        return Reanchor(target, current);
+    return true;
+}
+
+// The periodic anchoring: the flow has drifted by a pixel or so at most, so
+// each point is looked for in a small patch around where the pose puts it,
+// at a fixed cost per point instead of warping the whole reference.
+bool PageTracker::Reanchor(const TargetModel& target, FrameContext& frame)
+{
+    if (blurredAnchorings_ > 0) {
+        --blurredAnchorings_;
+        return Anchor(target, frame);
+    }
+    Quad outline;
+    if (!ProjectQuad(pose_, target.Corners(), outline))
+        return false;
+    const cv::Rect roi = OutlineBounds(outline, frame.Size(), 8);
+    if (roi.width < 16 || roi.height < 16)
+        return false;
+    const cv::Mat lines = ComputeLineMap(frame.Gray()(roi));
+    std::vector<cv::Point2f> reference = target.trackPoints, found;
+    const PatchSearchResult search =
+        SearchPatches(target.lineMap, target.halfLineMap, Shift(roi.tl()) * pose_, lines, reference, found);
+    for (auto& p : found)
+        p += cv::Point2f(roi.tl());
+    // A blurred frame matches the sharp reference's patches only loosely,
+    // and its flow drifts further than the search reaches; it, and a search
+    // that lost many points, has the whole reference aligned again instead.
+    if (search.meanScore < kSharpPatchScore) {
+        blurredAnchorings_ = kBlurredAnchorings;
+        return Anchor(target, frame);
+    }
+    if (int(found.size()) * 3 < search.candidates * 2 ||
+        !Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found))
+        return Anchor(target, frame);
     return true;
 }
 
@@ -106,17 +156,25 @@ bool PageTracker::Anchor(const TargetModel& target, FrameContext& frame)
     const cv::Rect roi = OutlineBounds(outline, frame.Size());
     if (roi.width < 16 || roi.height < 16)
         return false;
-    const cv::Matx33d toRoi = cv::Matx33d(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1) * pose_;
+    const cv::Matx33d toRoi = Shift(roi.tl()) * pose_;
     const cv::Mat lines = ComputeLineMap(frame.Gray()(roi));
     std::vector<cv::Point2f> reference, found;
     if (!Align(target, lines, toRoi, reference, found))
         return false;
     for (auto& p : found)
-        p += cv::Point2f(float(roi.x), float(roi.y));
+        p += cv::Point2f(roi.tl());
+    return Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found);
+}
+
+// Fits the pose to the anchored points and checks it against the frame's
+// lines (`toLines`: frame pixels -> `lines` pixels); a pose that fails is
+// left as it was.
+bool PageTracker::Confirm(const TargetModel& target, cv::Size frame, const cv::Mat& lines, const cv::Matx33d& toLines,
+                          std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found)
+{
     const cv::Matx33d before = pose_;
-    const cv::Matx33d shift(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
-    if (!Fit(target, frame.Size(), reference, found, 2.0) ||
-        LineAgreement(target.verifyMap, target.verifyScale, lines, shift * pose_) < kMinLineAgreement) {
+    if (!Fit(target, frame, reference, found, 2.0) ||
+        LineAgreement(target.verifyMap, target.verifyScale, lines, toLines * pose_) < kMinLineAgreement) {
         pose_ = before;
         return false;
     }

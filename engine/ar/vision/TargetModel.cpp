@@ -2,6 +2,8 @@
 
 #include "engine/ar/vision/LineCheck.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <cstring>
 
 namespace pagelift::vision {
@@ -10,6 +12,7 @@ TargetModel::TargetModel(const TargetRecord& record)
     : name(record.name), size(record.reference.width, record.reference.height)
 {
     lineMap = cv::Mat(size, CV_8U, const_cast<std::uint8_t*>(record.reference.pixels.data())).clone();
+    cv::pyrDown(lineMap, halfLineMap);
     int rows = 0;
     for (const auto& set : record.featureSets)
         rows += int(set.keypoints.size());

@@ -17,6 +17,7 @@ struct TargetModel {
     std::string name;
     cv::Size size;          // reference image size
     cv::Mat lineMap;        // reference line map (owns its pixels)
+    cv::Mat halfLineMap;    // the same at half size, for anchoring on a half-size frame
     cv::Mat descriptors;    // all views' descriptors, one row each
     std::vector<cv::Point2f> keypoints; // reference position of each row
     std::vector<float> angles;          // orientation of each row's feature, in its view, degrees

@@ -1,0 +1,74 @@
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/TargetBuilder.h"
+#include "engine/ar/vision/PatchSearch.h"
+#include "engine/ar/vision/TargetModel.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace pagelift::vision {
+namespace {
+
+// The frame's lines are the reference's drawn by a pose; the search is given
+// the pose off by a known shift and must find every point where the true
+// pose puts it.
+TEST(PatchSearch, FindsPointsWhereTheTruePosePutsThem)
+{
+    const TargetModel target(BuildTarget("page", 297, 210, DrawLineArtPage(5, 840, 594)));
+    struct Case {
+        const char* what;
+        double scale;        // of the page in the frame, over the reference
+        cv::Point2d drift;   // of the given pose from the true one, in frame pixels
+        bool found;
+    };
+    const Case cases[] = {
+        {"no drift", 1.2, {0, 0}, true},
+        {"a fraction of a pixel", 1.2, {0.4, -0.3}, true},
+        {"two pixels", 1.0, {-1.6, 2.2}, true},
+        {"a page seen small, from the half-size reference", 0.55, {1.3, 0.8}, true},
+        {"beyond the search's reach", 1.0, {kPatchReach + 2.0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const cv::Matx33d truth(c.scale, 0.05, 30, -0.04, c.scale, 20, 0, 0, 1);
+        cv::Mat lines;
+        cv::warpPerspective(target.lineMap, lines, truth, cv::Size(int(420 * c.scale) + 60, int(300 * c.scale) + 40),
+                            cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        const cv::Matx33d given = cv::Matx33d(1, 0, -c.drift.x, 0, 1, -c.drift.y, 0, 0, 1) * truth;
+        std::vector<cv::Point2f> reference = target.trackPoints, found;
+        const PatchSearchResult result =
+            SearchPatches(target.lineMap, target.halfLineMap, given, lines, reference, found);
+        ASSERT_EQ(reference.size(), found.size()) << c.what;
+        ASSERT_GT(result.candidates, int(target.trackPoints.size()) / 2) << c.what;
+        if (!c.found) {
+            EXPECT_LT(found.size() * 4, std::size_t(result.candidates)) << c.what;
+            continue;
+        }
+        EXPECT_GT(found.size() * 10, std::size_t(result.candidates) * 9) << c.what;
+        EXPECT_GT(result.meanScore, 0.85f) << c.what;
+        std::vector<double> errors;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const cv::Vec3d q = truth * cv::Vec3d(reference[i].x, reference[i].y, 1);
+            errors.push_back(cv::norm(cv::Point2d(found[i]) - cv::Point2d(q[0] / q[2], q[1] / q[2])));
+        }
+        std::sort(errors.begin(), errors.end());
+        // To a fraction of a pixel; the fit of the pose averages the rest.
+        EXPECT_LT(errors[errors.size() / 2], 0.25) << c.what;
+        EXPECT_LT(errors.back(), 1.0) << c.what;
+    }
+}
+
+TEST(PatchSearch, KeepsNothingWhereTheFrameHasNoLines)
+{
+    const TargetModel target(BuildTarget("page", 297, 210, DrawLineArtPage(6, 840, 594)));
+    const cv::Mat blank(400, 500, CV_8U, cv::Scalar(0));
+    std::vector<cv::Point2f> reference = target.trackPoints, found;
+    SearchPatches(target.lineMap, target.halfLineMap, cv::Matx33d::eye(), blank, reference, found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(reference.empty());
+}
+
+} // namespace
+} // namespace pagelift::vision
