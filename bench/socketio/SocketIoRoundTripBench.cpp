@@ -2,7 +2,9 @@
 // handler), for our client and for the reference Node client of the server's
 // generation against the same server in the same run: a socket.io 4 server,
 // then a 2.x one (Engine.IO revision 3). Prints events per second and the
-// median latency of sequential round trips, then the rate of a burst.
+// median latency of sequential round trips, then the rate of a burst, and
+// what our client's own thread costs in CPU while idle and per round trip
+// when round trips are far apart (as in the app).
 //
 //   socketio_roundtrip_bench [count] [rounds]
 //
@@ -18,6 +20,7 @@
 #include "engine/net/SocketIoClient.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,7 +105,43 @@ public:
         return figures;
     }
 
+    // Microseconds of CPU that the client's network thread spends in `seconds`
+    // of a connection with no traffic.
+    double IdleCpuUs(double seconds)
+    {
+        double before = NetworkThreadCpuUs();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return NetworkThreadCpuUs() - before;
+    }
+
+    // Microseconds of CPU that the network thread spends per round trip when
+    // round trips are `gap` apart, as a frame loop sends them.
+    double SpacedRoundTripCpuUs(int count, std::chrono::milliseconds gap)
+    {
+        double before = NetworkThreadCpuUs();
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(gap);
+            long long target = received_ + 1;
+            client_.Emit("echo", { kPayload });
+            Spin([&] { return received_ >= target; });
+        }
+        return (NetworkThreadCpuUs() - before) / count;
+    }
+
 private:
+    // The process's CPU time less this (the main) thread's: the client's
+    // network thread is the only other thread.
+    static double NetworkThreadCpuUs()
+    {
+        auto us = [](const rusage& usage) {
+            return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+        };
+        rusage process {}, thread {};
+        getrusage(RUSAGE_SELF, &process);
+        getrusage(RUSAGE_THREAD, &thread);
+        return us(process) - us(thread);
+    }
+
     Figures Sequential(int count)
     {
         std::vector<double> latencies;
@@ -162,6 +201,8 @@ Figures MeasureReference(const std::string& url, int count, const std::vector<st
 struct Row {
     Figures ours;
     Figures theirs;
+    double idleCpuUsPerSecond = 0;
+    double spacedCpuUs = 0;
 };
 
 Figures MedianOf(const std::vector<Figures>& rounds)
@@ -199,7 +240,7 @@ Row MeasureRow(const CpuPlan& cpus, const std::vector<std::string>& serverArgs, 
             ours.push_back(bench.Measure(count));
         }
     }
-    return { MedianOf(ours), MedianOf(theirs) };
+    return { MedianOf(ours), MedianOf(theirs), bench.IdleCpuUs(2.0) / 2.0, bench.SpacedRoundTripCpuUs(100, std::chrono::milliseconds(10)) };
 }
 
 void Print(const char* server, const char* reference, const Row& row)
@@ -208,6 +249,8 @@ void Print(const char* server, const char* reference, const Row& row)
     std::printf("%-28s %14.0f %14.1f %14.0f\n", reference, row.theirs.rate, row.theirs.medianUs, row.theirs.burst);
     std::printf("%-28s %14.2f %14.2f %14.2f\n", "ratio (reference / ours: us)", row.ours.rate / row.theirs.rate,
         row.theirs.medianUs / row.ours.medianUs, row.ours.burst / row.theirs.burst);
+    std::printf("  our network thread: %.0f us CPU per second idle, %.0f us CPU per round trip 10 ms apart\n",
+        row.idleCpuUsPerSecond, row.spacedCpuUs);
 }
 
 } // namespace

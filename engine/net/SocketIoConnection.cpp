@@ -6,6 +6,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include <thread>
+
 namespace pagelift {
 
 namespace {
@@ -15,6 +17,10 @@ constexpr const char* kTag = "SocketIo";
 // A revision 3 server sends its join together with the handshake; a revision
 // 4 one waits for the client's, up to its connect time-out (45 s by default).
 constexpr std::chrono::milliseconds kOwnJoinWait { 500 };
+// How long the network thread stays awake after its last piece of work:
+// about what a server on the same machine takes to answer an emit, and far
+// more than a main thread that answers an event at once takes to emit again.
+constexpr std::chrono::microseconds kStayAwake { 100 };
 
 SocketIoError Internal(std::string text) { return { SocketIoErrorKind::Internal, std::move(text) }; }
 
@@ -76,10 +82,34 @@ void SocketIoConnection::Run()
     // anything slip through.
     for (;;) {
         try {
-            io_.run();
+            RunUntilStopped();
             return;
         } catch (const std::exception& error) {
             Log::Error(kTag, std::string("network thread: ") + error.what());
+        }
+    }
+}
+
+// After handling something the thread keeps looking for more work for a
+// moment before it sleeps in the reactor: the answer to an emit from a near
+// server, or the main thread's next emit, often comes within that window, and
+// a thread that has gone to sleep costs a wake-up for each (tens of
+// microseconds, more on a virtual machine). It yields between looks, so
+// other threads of a busy CPU lose nothing, and with nothing to do for the
+// whole window it sleeps: an idle connection costs no CPU, a lone round trip
+// at most a few hundred microseconds of it.
+void SocketIoConnection::RunUntilStopped()
+{
+    using Clock = std::chrono::steady_clock;
+    while (io_.run_one() > 0) {
+        auto until = Clock::now() + kStayAwake;
+        while (Clock::now() < until) {
+            if (io_.poll() > 0)
+                until = Clock::now() + kStayAwake;
+            else
+                std::this_thread::yield();
+            if (io_.stopped())
+                return;
         }
     }
 }

@@ -48,6 +48,7 @@ public:
 private:
     enum class State { Idle, Connecting, Connected, Waiting, Closed };
 
+    void RunUntilStopped();
     void SendEmits();
     void Release(unsigned generation, SocketIoSink::Emits emits);
     static SocketIoPacket EventPacket(std::string event, const SocketIoArgs& args);
