@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -49,7 +50,9 @@ void RunColdCase(const PageSet& pages, ImageTracker& tracker, const ColdCase& c,
             errors.push_back(*error);
         }
     }
-    std::printf("| %s | %d | %.0f %% | %.2f |\n", c.label.c_str(), total, 100.0 * found / total, Percentile(errors, 0.5));
+    const auto close = std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 5; });
+    std::printf("| %s | %d | %.0f %% | %.0f %% | %.2f |\n", c.label.c_str(), total, 100.0 * found / total,
+                100.0 * double(close) / total, Percentile(errors, 0.5));
 }
 
 // 8. A held page moves gently; a hand comes in over an edge from frame 20
@@ -148,7 +151,7 @@ HeldStats RunHeld(const PageSet& pages, std::size_t which, PageEdge edge, float 
 void ColdDetectionByCondition(const PageSet& pages)
 {
     std::printf("## 7. Detection from cold by condition (single frames, tilt 0–40°)\n\n| condition | frames | found | "
-                "e_AL median px |\n|---|---|---|---|\n");
+                "found within 5 px | e_AL median px |\n|---|---|---|---|---|\n");
     ImageTracker tracker;
     tracker.SetTargets(pages.Records());
     Dice dice(11);

@@ -72,19 +72,20 @@ TrackabilityRating RateTarget(const TargetRecord& target)
     double tiltedFeatures = 0, tiltedSpread = 0;
     std::size_t tilted = 0;
     // The head-on view and the distant ones (which are the page head-on, only
-    // smaller) give the scales; the others are the tilted views.
+    // smaller) give the scales; the blurred view is the head-on one again.
     std::vector<std::vector<TargetKeypoint>> byScale;
     for (std::size_t i = 0; i < target.featureSets.size(); ++i) {
         const auto& set = target.featureSets[i];
         rating.views.push_back(
             {int(set.keypoints.size()), Spread(set.keypoints, target.reference.width, target.reference.height)});
-        const bool headOn = i == 0 || vision::IsDistantView(set);
-        if (!headOn) {
+        if (vision::IsTiltedView(set)) {
             ++tilted;
             tiltedFeatures += rating.views.back().features;
             tiltedSpread += rating.views.back().spread;
             continue;
         }
+        if (i > 0 && !vision::IsDistantView(set))
+            continue;
         for (const auto& k : set.keypoints) {
             const std::size_t scale = std::size_t(std::clamp(k.octave, 0, 7));
             byScale.resize(std::max(byScale.size(), scale + 1));

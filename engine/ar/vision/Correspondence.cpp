@@ -11,26 +11,31 @@ float TurnBetween(float frameAngle, float referenceAngle)
     return turn < 0 ? turn + 360.f : turn;
 }
 
-std::vector<Correspondence> KeepCommonTurn(std::vector<Correspondence> all, float window)
+std::vector<Correspondence> KeepCommonTurn(std::vector<Correspondence> all, float peak, float window)
 {
     const std::size_t n = all.size();
+    if (n == 0)
+        return all;
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.turn < b.turn; });
     // A window may run on past 360 degrees into a second lap of the sorted turns.
     const auto turnAt = [&](std::size_t i) { return all[i % n].turn + (i >= n ? 360.f : 0.f); };
     std::size_t bestStart = 0, bestCount = 0;
     for (std::size_t start = 0, end = 0; start < n; ++start) {
         end = std::max(end, start + 1);
-        while (end < start + n && turnAt(end) - all[start].turn <= window)
+        while (end < start + n && turnAt(end) - all[start].turn <= peak)
             ++end;
         if (end - start > bestCount) {
             bestCount = end - start;
             bestStart = start;
         }
     }
+    const float middle = (turnAt(bestStart) + turnAt(bestStart + bestCount - 1)) / 2;
     std::vector<Correspondence> kept;
-    kept.reserve(bestCount);
-    for (std::size_t k = 0; k < bestCount; ++k)
-        kept.push_back(all[(bestStart + k) % n]);
+    for (const Correspondence& c : all) {
+        const float apart = std::fmod(std::fabs(c.turn - middle), 360.f);
+        if (std::min(apart, 360.f - apart) <= window / 2)
+            kept.push_back(c);
+    }
     return kept;
 }
 

@@ -11,7 +11,10 @@ namespace pagelift::vision {
 
 namespace {
 
-constexpr float kRatio = 0.9f;
+// Looser than the usual 0.8: the filter on the features' turn removes most
+// chance matches afterwards, and a blurred page's true matches are seldom
+// clearly better than their second best.
+constexpr float kRatio = 0.95f;
 
 // Lowe's ratio test, except that a second best from the same place of the
 // page (the same corner learnt in another view) does not count against the
@@ -46,7 +49,7 @@ std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeat
     // them the fit finds a steep page more often, and gives up sooner on a
     // frame without one.
     const std::vector<Correspondence> matches =
-        KeepCommonTurn(Correspondences(features, target), kTurnWindowDegrees);
+        KeepCommonTurn(Correspondences(features, target), kTurnPeakDegrees, kTurnWindowDegrees);
     if (int(matches.size()) < kMinInliers)
         return std::nullopt;
     std::vector<cv::Point2f> from, to;

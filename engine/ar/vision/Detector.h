@@ -18,8 +18,10 @@ public:
     static constexpr double kMinLineAgreement = 0.45;
     // How far apart the turns of a page's matched features may lie: wide
     // enough that pages at every tilt are found at least about as often as
-    // with no window, narrow enough to leave a sixth of the chance matches.
+    // with no window, narrow enough to leave a sixth of the chance matches;
+    // and the narrower peak of turns that the window is centred on.
     static constexpr float kTurnWindowDegrees = 60.f;
+    static constexpr float kTurnPeakDegrees = 20.f;
 
     std::optional<cv::Matx33d> Detect(FrameContext& frame, const FrameFeatures& features, const TargetModel& target) const;
 };

@@ -1,5 +1,7 @@
 #include "engine/ar/vision/Features.h"
 
+#include "engine/ar/vision/LineMap.h"
+
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +16,9 @@ constexpr int kFrameFeatures = 600;
 constexpr int kFrontalFeatures = 360;
 constexpr int kTiltedFeatures = 120;
 constexpr int kDistantFeatures = 150;
+constexpr int kBlurredFeatures = 200;
+// In reference pixels: a page half the frame wide blurred by 2 to 4 pixels.
+constexpr double kViewBlur = 3;
 constexpr float kScaleStep = 1.4f;
 constexpr int kMaxTrackPoints = 160;
 
@@ -30,6 +35,7 @@ struct View {
     int features;
     // Pyramid levels of the reference that the view's first level stands for.
     int levels = 0;
+    bool blurred = false;
 };
 
 // Foreshortens by `squeeze` along the direction at `angle` radians.
@@ -78,13 +84,28 @@ std::vector<View> Views(cv::Size reference)
     }
     for (int levels : {2, 4})
         views.push_back(DistantView(reference, levels, kDistantFeatures));
+    View blurred{cv::Matx23d(1, 0, 0, 0, 1, 0), reference, kBlurredFeatures};
+    blurred.blurred = true;
+    views.push_back(blurred);
     return views;
+}
+
+// Blur widens and fades the lines, so a blurred page's corners are other
+// corners with other descriptors: the blurred view is the page as ink on
+// white, blurred, and its lines found again as a frame's are.
+cv::Mat Blurred(const cv::Mat& lineMap)
+{
+    cv::Mat ink = 255 - lineMap;
+    cv::GaussianBlur(ink, ink, cv::Size(0, 0), kViewBlur);
+    return ComputeLineMap(ink);
 }
 
 TargetFeatureSet ViewFeatures(const cv::Mat& lineMap, const View& view)
 {
     cv::Mat image;
     cv::warpAffine(lineMap, image, view.map, view.size, cv::INTER_AREA);
+    if (view.blurred)
+        image = Blurred(image);
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
     MakeOrb(view.features)->detectAndCompute(image, cv::noArray(), keypoints, descriptors);
@@ -120,10 +141,25 @@ std::vector<TargetFeatureSet> BuildFeatureSets(const cv::Mat& referenceLineMap)
     return sets;
 }
 
-bool IsDistantView(const TargetFeatureSet& set)
+namespace {
+
+// Scaled alike along both axes, without a turn: the page head-on.
+bool IsUniform(const TargetFeatureSet& set)
 {
     const auto& v = set.view;
-    return v[0] < 1 && v[0] == v[4] && v[1] == 0 && v[3] == 0;
+    return v[0] == v[4] && v[1] == 0 && v[3] == 0;
+}
+
+} // namespace
+
+bool IsDistantView(const TargetFeatureSet& set)
+{
+    return IsUniform(set) && set.view[0] < 1;
+}
+
+bool IsTiltedView(const TargetFeatureSet& set)
+{
+    return !IsUniform(set);
 }
 
 std::vector<Point2> BuildTrackPoints(const cv::Mat& referenceLineMap)

@@ -23,12 +23,15 @@ FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap, const cv::Mat& mask = 
 // (a page tilted by about 45 and 60 degrees; binary descriptors do not
 // survive such a tilt, so the tilted looks are learnt up front), and seen
 // from two and four pyramid levels farther away, for pages that fill only a
-// quarter of the frame. Keypoint levels count from the reference's own size.
+// quarter of the frame, and blurred as by a phone that shakes in a dim room.
+// Keypoint levels count from the reference's own size.
 std::vector<TargetFeatureSet> BuildFeatureSets(const cv::Mat& referenceLineMap);
 
 // Whether a feature set is one of the distant views: the page head-on,
 // only smaller.
 bool IsDistantView(const TargetFeatureSet& set);
+// Whether a feature set is one of the tilted (foreshortened) views.
+bool IsTiltedView(const TargetFeatureSet& set);
 
 // Corners of the line structure to follow from frame to frame, spread over
 // the page.
