@@ -3,12 +3,12 @@
 #include "engine/ui/InputField.h"
 #include "src/content/ThemeItem.h"
 #include "src/content/ThemeScrollview.h"
-#include "src/scan/ScanUploader.h"
 #include "tests/app/content/ContentServer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 namespace pagelift::test {
 namespace {
@@ -50,7 +50,10 @@ protected:
         const int delay = Slow() ? 1500 : 0;
         ScanServer::Admin(server, "faults",
             nlohmann::json { { "path", fault.path }, { "mode", fault.mode }, { "delayMs", delay } }.dump());
+        complaintsBefore = Complaints();
     }
+
+    int Complaints() const { return log.Count(LogLevel::Warning) + log.Count(LogLevel::Error); }
 
     // Something the visitor or the operator could see: a notice beyond the
     // usual download question, or a warning or error in the log.
@@ -58,7 +61,7 @@ protected:
     {
         const std::string body = NewestBody();
         const bool notice = NewestDialog() && !body.starts_with("The app requires updates");
-        return !seen.empty() || notice || log.Count(LogLevel::Warning) + log.Count(LogLevel::Error) > 0;
+        return !seen.empty() || notice || Complaints() > complaintsBefore;
     }
 
     static bool Slow() { return std::string(GetParam().mode) == "slow"; }
@@ -179,8 +182,10 @@ protected:
         return false;
     }
 
-    // The notices the visitor read and closed.
+    // The notices the visitor read and closed, and the log's warnings and
+    // errors before the fault.
     std::vector<std::string> seen;
+    int complaintsBefore = 0;
     int backPresses = 0;
 };
 
