@@ -183,6 +183,11 @@ bool WebClient::IsRunning() const
 
 WebClient& WebClient::Shared()
 {
+    // libcurl, and with it OpenSSL, is set up before the slot exists, so that
+    // at exit the slot's client (and its worker thread) ends before OpenSSL's
+    // own exit clean-up runs: a worker outliving that clean-up would use a
+    // torn-down library and strand its thread's OpenSSL state.
+    InitCurlOnce();
     std::lock_guard lock(SharedMutex());
     auto& client = SharedSlot();
     if (!client)

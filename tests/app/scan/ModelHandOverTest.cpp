@@ -58,11 +58,6 @@ protected:
             && MeanChannelDifference(*decoded, SampleOf(model, n).SampleTexture->Pixels()) < 3.0;
     }
 
-    static bool DialogShown(const std::string& title, const std::string& body)
-    {
-        const GenericModal* dialog = NewestDialog();
-        return dialog && TextOf(dialog->m_Title) == title && TextOf(dialog->m_Body) == body;
-    }
     static bool SuccessShown() { return DialogShown("Notice", LocalizationManager::Localize("Successfully sent model.")); }
 
     // The dialog's one button has the picture of `color`; pressing it closes the dialog.

@@ -46,12 +46,7 @@ protected:
         return line.substr(line.rfind(' ') + 1);
     }
 
-    bool SuccessShown() const
-    {
-        const GenericModal* dialog = NewestDialog();
-        return dialog && TextOf(dialog->m_Title) == "Notice"
-            && TextOf(dialog->m_Body) == LocalizationManager::Localize("Successfully sent model.");
-    }
+    static bool SuccessShown() { return DialogShown("Notice", LocalizationManager::Localize("Successfully sent model.")); }
 
     PanelScan& Panel() const { return *UiDriver::Find("PanelScan")->GetComponent<PanelScan>(); }
     ObjectTracker& Tracker() const { return ArCameraBehaviour::Instance()->Tracker(); }
@@ -127,16 +122,22 @@ TEST_F(ScanHandOverTest, AFailedUploadIsLoggedOnceAndTheTimeOutTellsTheVisitor)
     EXPECT_EQ(TextOf(dialog->m_Body), HandOverWait::TimeoutBody);
 }
 
+// The room tells a device at once that it was disabled; after that warning
+// is closed, the token check at the press tells it again and nothing goes up.
 TEST_F(ScanHandOverTest, ADisabledDeviceGetsItsWarningAndSendsNothing)
 {
     OpenInRoom();
     ScanServer::Admin(server, "devices/" + login.deviceId + "/disable");
+    ASSERT_TRUE(RunUntil([] { return DialogShown("Warning", "Your device has been disabled"); }));
+    Ref<GameObject> roomWarning = &NewestDialog()->GetGameObject();
+    ASSERT_TRUE(driver.Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name()));
+    ASSERT_TRUE(RunUntil([&] { return !roomWarning; }));
+
     ASSERT_TRUE(driver.Click("ButtonScan"));
+    EXPECT_TRUE(DialogShown("Warning", "Your device has been disabled"));
     driver.Frames(3);
     EXPECT_TRUE(App().IsScanable());
-    const GenericModal* dialog = NewestDialog();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(TextOf(dialog->m_Body), "Your device has been disabled");
+    EXPECT_EQ(ModalManager::Count(), 1);
     EXPECT_FALSE(Panel().Uploads().IsScanning());
 }
 

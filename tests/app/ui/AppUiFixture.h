@@ -74,6 +74,12 @@ protected:
 
     static std::string TextOf(const Ref<Text>& text) { return text ? text->GetText() : std::string(); }
 
+    static bool DialogShown(const std::string& title, const std::string& body)
+    {
+        const GenericModal* dialog = NewestDialog();
+        return dialog && TextOf(dialog->m_Title) == title && TextOf(dialog->m_Body) == body;
+    }
+
     // The slots that show, with their caption (empty when hidden).
     struct ShownButton {
         std::string name;
