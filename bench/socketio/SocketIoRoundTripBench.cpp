@@ -130,7 +130,7 @@ public:
 
 private:
     // The process's CPU time less this (the main) thread's: the client's
-    // network thread is the only other thread.
+    // network thread is the only other thread that works once connected.
     static double NetworkThreadCpuUs()
     {
         auto us = [](const rusage& usage) {
