@@ -10,6 +10,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -20,6 +21,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMinFrameSide = 32;
+
+// While a page is followed the others are searched for on every third frame
+// only: a search costs more than following, and a second page found a tenth
+// of a second later is not noticed, a frame over its budget is.
+constexpr int kSearchEveryWhileFollowing = 3;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -45,6 +51,7 @@ struct ImageTracker::State {
     std::optional<vision::FrameContext> previous;
     vision::Detector detector;
     TrackerTimings timings;
+    int framesSinceSearch = 0;
 
     void Follow(vision::FrameContext& frame, std::vector<bool>& seen)
     {
@@ -76,8 +83,19 @@ struct ImageTracker::State {
         return mask;
     }
 
+    bool SearchDue()
+    {
+        const bool anyFollowed = std::any_of(slots.begin(), slots.end(), [](const auto& slot) { return slot->following; });
+        if (anyFollowed && ++framesSinceSearch < kSearchEveryWhileFollowing)
+            return false;
+        framesSinceSearch = 0;
+        return true;
+    }
+
     void Search(vision::FrameContext& frame, std::vector<bool>& seen)
     {
+        if (!SearchDue())
+            return;
         std::optional<vision::FrameFeatures> features;
         for (std::size_t i = 0; i < slots.size(); ++i) {
             auto& slot = *slots[i];
@@ -198,6 +216,7 @@ void ImageTracker::Reset()
     auto& s = *state_;
     s.previous.reset();
     s.results.clear();
+    s.framesSinceSearch = 0;
     for (auto& slot : s.slots) {
         slot->following = false;
         slot->verified = 0;

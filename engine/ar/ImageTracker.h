@@ -35,8 +35,9 @@ struct TrackerTimings {
 
 // Finds and follows image targets in camera frames. Each frame, pages that
 // are followed from the previous frame are tracked by optical flow; only the
-// others are searched for by feature matching, so a frame whose pages are all
-// followed costs a few milliseconds.
+// others are searched for by feature matching, on every frame while no page
+// is followed and on every third frame while one is, so a frame that follows
+// a page costs a few milliseconds.
 class ImageTracker {
 public:
     static constexpr int kFoundFrames = 2;
