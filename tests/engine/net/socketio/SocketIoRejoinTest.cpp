@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace pagelift::test {
 namespace {
 
@@ -23,16 +26,18 @@ SocketIoOptions Fast(SocketIoTransportChoice transports)
     return options;
 }
 
+// A handler stays registered for the client's lifetime and runs again on
+// every later answer, so it owns what it writes to rather than this call's locals.
 std::string HeaderSeen(SocketIoClient& client, MainThreadQueue& queue, const std::string& name)
 {
-    std::optional<std::string> seen;
-    client.On("headers", [&](const SocketIoArgs& args) {
+    auto seen = std::make_shared<std::optional<std::string>>();
+    client.On("headers", [seen, name](const SocketIoArgs& args) {
         const SocketIoValue* value = args.empty() ? nullptr : args[0].Find(name);
-        seen = value ? value->Text() : std::string();
+        *seen = value ? value->Text() : std::string();
     });
     client.Emit("headers");
-    EXPECT_TRUE(PumpUntil(queue, [&] { return seen.has_value(); }));
-    return seen.value_or("");
+    EXPECT_TRUE(PumpUntil(queue, [&] { return seen->has_value(); }));
+    return seen->value_or("");
 }
 
 TEST(SocketIoHandshake, ExtraHeadersGoWithEveryTransportAndCanBeReplaced)
