@@ -57,8 +57,11 @@ std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeat
         from.push_back(c.reference);
         to.push_back(c.frame);
     }
+    // A frame without the page still leaves ten or more chance matches in
+    // the window often enough, and the fit then runs to its last iteration:
+    // 2000 of them cost half of 5000 and find the pages as often.
     std::vector<unsigned char> mask;
-    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, 4.0, mask, 5000, 0.999);
+    cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, 4.0, mask, 2000, 0.999);
     if (h.empty() || cv::countNonZero(mask) < kMinInliers)
         return std::nullopt;
     const cv::Matx33d homography(h);
