@@ -2,6 +2,7 @@
 
 #include "engine/net/ParsedUrl.h"
 #include "engine/net/WebRequest.h"
+#include "src/content/FileExtensiton.h"
 #include "src/shell/ConfigScript.h"
 #include "src/shell/DebugUtils.h"
 #include "src/shell/GlobalData.h"
@@ -28,18 +29,6 @@ std::string PartKey(std::string_view url)
     char key[17];
     std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
     return key;
-}
-
-// Parts of other versions of a file that has now been stored whole.
-void RemoveStaleParts(const std::filesystem::path& target)
-{
-    std::error_code error;
-    const std::string prefix = target.filename().string() + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
-        std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".part"))
-            std::filesystem::remove(entry.path(), error);
-    }
 }
 
 std::string LoadingHead()
@@ -124,7 +113,7 @@ Routine DownloadFileHandler::C_DownloadAsset()
             continue;
         }
         DebugUtils::PrintLog(TAG, "C_DownloadAsset", file.url);
-        RemoveStaleParts(file.target);
+        FileExtensiton::RemoveStaleParts(file.target);
         if (file.callback)
             file.callback();
     }

@@ -43,7 +43,19 @@ bool FileExtensiton::SaveFile(std::span<const std::uint8_t> data, const std::fil
         Log::Error(tag, file.Error());
         return false;
     }
+    RemoveStaleParts(fileName);
     return true;
+}
+
+void FileExtensiton::RemoveStaleParts(const std::filesystem::path& target)
+{
+    std::error_code error;
+    const std::string prefix = target.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".part"))
+            std::filesystem::remove(entry.path(), error);
+    }
 }
 
 TexturePtr FileExtensiton::LoadTextureNative(const std::filesystem::path& file)

@@ -21,6 +21,10 @@ public:
     // into place, so the file is never half written. False (logged) on failure
     // and when an existing file was kept.
     static bool SaveFile(std::span<const std::uint8_t> data, const std::filesystem::path& fileName, bool override);
+    // Removes the ".part" files beside `target` that belong to it: parts of
+    // other versions, and the temporaries of writes that a killed process
+    // never finished. Call it once `target` is stored whole.
+    static void RemoveStaleParts(const std::filesystem::path& target);
     // A texture decoded from a PNG or JPEG file; none (logged) when the file
     // is missing or not a picture.
     static TexturePtr LoadTextureNative(const std::filesystem::path& file);

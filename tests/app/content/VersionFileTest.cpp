@@ -28,11 +28,15 @@ TEST(VersionFileTest, WritesReadsAndUpdatesInItsStoredForm)
     EXPECT_EQ(read.Keys(), (std::vector<std::string> { "android_bundle.thmarc", "database.xml" }));
     EXPECT_EQ(*read.Find("database.xml"), "2.0");
 
+    // A write that a killed process never finished left its temporary; the
+    // next write clears it, and an unrelated file stays.
+    std::ofstream(path.parent_path() / "version.txt.4242-1.part") << "android_bundle.thmarc:3\n";
+    std::ofstream(path.parent_path() / "database.xml.4242-2.part") << "<half";
     ASSERT_TRUE(VersionFile::UpdateLine(path, "database.xml", "4"));
     ASSERT_TRUE(VersionFile::UpdateLine(path, "absent.dat", "1"));
     EXPECT_EQ(ReadText(path), "android_bundle.thmarc:3\ndatabase.xml:4\n");
-    // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path() / "version.txt.4242-1.part"));
+    EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "database.xml.4242-2.part"));
 }
 
 TEST(VersionFileTest, ReadsCarriageReturnsAndOddLinesWithoutFailing)
