@@ -233,8 +233,10 @@ bool PageTracker::Fit(const TargetModel& target, cv::Size frame, std::vector<cv:
     const cv::Mat h = cv::findHomography(reference, image, cv::RANSAC, threshold, inliers, 500, 0.995);
     if (h.empty())
         return false;
+    // Three in ten: under heavy blur the flow and the alignment place
+    // a third of the points within the threshold even at the true pose.
     const int kept = cv::countNonZero(inliers);
-    if (kept < kMinPoints || kept * 10 < int(reference.size()) * 4)
+    if (kept < kMinPoints || kept * 10 < int(reference.size()) * 3)
         return false;
     Keep(reference, inliers);
     Keep(image, inliers);
