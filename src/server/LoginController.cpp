@@ -89,6 +89,8 @@ void LoginController::CheckLogin()
 
 void LoginController::OnClickLogin()
 {
+    if (loginInFlight_)
+        return;
     const std::string code = WithoutBlanks(inputDeviceID ? inputDeviceID->GetText() : std::string());
     if (code.empty()) {
         ShowNotice("Invalid empty device id.");
@@ -100,6 +102,7 @@ void LoginController::OnClickLogin()
 void LoginController::ProcessLogin(const std::string& deviceID)
 {
     const HttpRequest::Form form { { "code", deviceID }, { "deviceType", "1" } };
+    loginInFlight_ = true;
     HttpRequest::POST(&GetGameObject(), ConfigScript::DomainUrl() + LoginPath, form);
     if (!loadingModal) {
         loadingModal = ModalManager::Show(LoadingScene::PopupName(LoadingScene::PopupType::Loading),
@@ -119,6 +122,8 @@ Routine LoginController::C_ProcessHttpCallback(long statusCode, std::string text
     if (loadingModal)
         loadingModal->Close();
     co_await Seconds(WaitForLoadingHalfASecondSeconds);
+    // A login that goes on keeps the form closed; any other outcome opens it again.
+    loginInFlight_ = false;
     // Nothing is shown for an answer the login cannot use (the form stays),
     // but the log says why.
     if (text.empty()) {
@@ -130,8 +135,10 @@ Routine LoginController::C_ProcessHttpCallback(long statusCode, std::string text
     const json answer = json::parse(text, nullptr, false);
     const json* status = answer.is_object() && answer.contains("statuscode") ? &answer["statuscode"] : nullptr;
     if (status && status->is_number_integer() && status->get<long long>() == 200) {
-        if (StoreLogin(answer))
+        if (StoreLogin(answer)) {
+            loginInFlight_ = true;
             ProceedLogin(true);
+        }
         co_return;
     }
     if (statusCode == 400) {

@@ -46,6 +46,11 @@ private:
     // a usable login.
     bool StoreLogin(const nlohmann::json& answer);
     void ShowNotice(const std::string& body);
+
+    // From the press until the answer has been acted on: each login makes
+    // the server issue a new token and drop the one before, so a second
+    // press would leave the device holding a token that no longer counts.
+    bool loginInFlight_ = false;
 };
 
 } // namespace pagelift

@@ -1,6 +1,7 @@
 #include "tests/app/server/BigScreen.h"
 #include "tests/app/server/ServerFixture.h"
 #include "engine/ui/InputField.h"
+#include "src/server/ApiController.h"
 #include "src/server/LoginController.h"
 #include "src/ui/LoadingModal.h"
 
@@ -61,6 +62,18 @@ TEST_F(LoginTest, TheDemoCodeWithBlanksLogsInJoinsTheRoomAndOpensTheMenu)
     ASSERT_TRUE(RunUntil([&] { return engine.ActiveSceneName() == "Menu"; }));
     EXPECT_FALSE(log.Contains(Stored("UserToken")));
     EXPECT_FALSE(log.Contains(server.DemoCode()));
+}
+
+TEST_F(LoginTest, APressWhileALoginIsUnderWayLeavesTheDeviceWithAValidToken)
+{
+    OpenLogin();
+    LoginWith(server.DemoCode());
+    // Pressed again in the half second between the progress dialog and the menu.
+    ASSERT_TRUE(RunUntil([] { return ModalManager::Count() == 0; }));
+    ASSERT_TRUE(driver.Click("ButtonLogin"));
+    ASSERT_TRUE(RunUntil([&] { return engine.ActiveSceneName() == "Menu"; }));
+    driver.Seconds(2.0);
+    EXPECT_EQ(ApiController::Instance().CheckToken(Stored("UserToken")).code, 1) << "the token stored is the one the server holds";
 }
 
 TEST_F(LoginTest, RefusedLoginsTellWhy)
