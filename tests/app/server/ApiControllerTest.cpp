@@ -1,5 +1,5 @@
 #include "tests/app/server/ServerFixture.h"
-#include "src/scenes/PlaceholderScene.h"
+#include "tests/app/ReadyScene.h"
 
 namespace pagelift::test {
 namespace {
@@ -9,7 +9,7 @@ protected:
     void SetUp() override
     {
         // An app scene of its own that asks the server nothing.
-        engine.RegisterScene("Ready", [] { PlaceholderScene::Build("Ready"); });
+        engine.RegisterScene("Ready", [] { ReadyScene::Build("Ready"); });
         BootWithoutServer();
     }
 

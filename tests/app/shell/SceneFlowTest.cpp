@@ -1,6 +1,6 @@
 #include "tests/app/ui/AppUiFixture.h"
 #include "engine/io/SettingsStore.h"
-#include "src/scenes/PlaceholderScene.h"
+#include "tests/app/ReadyScene.h"
 #include "src/shell/GlobalData.h"
 #include "src/shell/TokenCheckReaction.h"
 #include "src/shell/WaitForLoaded.h"
@@ -18,7 +18,7 @@ protected:
         // A scene that never declares itself ready.
         engine.RegisterScene("Slow", [] { GameObject::Create("SlowScene"); });
         // One that declares itself ready when it starts, as the app's scenes do.
-        engine.RegisterScene("Ready", [] { PlaceholderScene::Build("Ready"); });
+        engine.RegisterScene("Ready", [] { ReadyScene::Build("Ready"); });
         BootWithoutServer();
         loader = LoadingScene::Instance;
         ASSERT_TRUE(loader);
