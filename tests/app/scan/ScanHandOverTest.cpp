@@ -28,7 +28,8 @@ protected:
                 const SocketIoClient* client = SocketController::Instance()->Client();
                 return client && client->IsConnected();
             }));
-            SocketController::Instance()->JoinRoom();
+            const auto joined = ScanServer::JoinRoom(login.name);
+            ASSERT_TRUE(RunUntil([&] { return *joined; }));
         });
         ASSERT_TRUE(RunUntilShown("dog"));
     }

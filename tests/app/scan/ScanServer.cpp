@@ -1,7 +1,9 @@
 #include "tests/app/scan/ScanServer.h"
 
 #include "engine/io/SettingsStore.h"
+#include "engine/net/SocketIoClient.h"
 #include "engine/net/WebRequest.h"
+#include "src/server/SocketController.h"
 #include "src/shell/GlobalData.h"
 
 #include "tests/support/SendAndWait.h"
@@ -56,6 +58,18 @@ void ScanServer::SetFault(const DevServer& server, const std::string& path, cons
     request.SetBody(nlohmann::json { { "path", path }, { "mode", mode }, { "times", times } }.dump(), "application/json");
     SendAndWait(request);
     ASSERT_EQ(request.ResponseCode(), 200) << request.Text();
+}
+
+std::shared_ptr<bool> ScanServer::JoinRoom(const std::string& name)
+{
+    // Shared: the handler stays with the client after the caller has its answer.
+    auto joined = std::make_shared<bool>(false);
+    SocketController::Instance()->Client()->On("NotifyRoom", [joined, name](const SocketIoArgs& args) {
+        const auto notice = nlohmann::json::parse(args.empty() ? std::string("{}") : args[0].AsString(), nullptr, false);
+        *joined = *joined || (notice.is_object() && notice.value("deviceName", "") == name);
+    });
+    SocketController::Instance()->JoinRoom();
+    return joined;
 }
 
 std::vector<std::uint8_t> ScanServer::Get(const std::string& url, long* status)

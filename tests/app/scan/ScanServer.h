@@ -3,6 +3,7 @@
 #include "tests/support/DevServer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ScanServer {
     static void Admin(const DevServer& server, const std::string& path, const std::string& json = "{}");
     // Makes `path` answer with `mode` ("error": HTTP 500) for the next `times` requests.
     static void SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times);
+    // Has the app's room channel join its room; the flag turns true once the
+    // room announces `name`, that is once the server has the device in it
+    // and so passes room events on to it.
+    static std::shared_ptr<bool> JoinRoom(const std::string& name);
     // The body of a GET, with its status.
     static std::vector<std::uint8_t> Get(const std::string& url, long* status = nullptr);
 };
