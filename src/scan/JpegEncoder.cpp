@@ -8,6 +8,10 @@
 namespace pagelift {
 
 struct JpegEncoder::Job {
+    // Spelled out because make_shared constructs with parentheses, which
+    // clang 14 does not accept for an aggregate.
+    Job(const Bitmap& pixels, int quality) : pixels(pixels), quality(quality) {}
+
     Bitmap pixels;
     int quality;
     std::vector<std::uint8_t> bytes;
