@@ -146,10 +146,7 @@ TEST_F(ModelHandOverTest, ADisabledDeviceGetsItsWarningAndSendsNothing)
 {
     OpenInRoom(false);
     ScanServer::Admin(server, "devices/" + login.deviceId + "/disable");
-    ASSERT_TRUE(RunUntil([] { return DialogShown("Warning", "Your device has been disabled"); }));
-    Ref<GameObject> roomWarning = &NewestDialog()->GetGameObject();
-    ASSERT_TRUE(driver.Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name()));
-    ASSERT_TRUE(RunUntil([&] { return !roomWarning; }));
+    ASSERT_TRUE(CloseOnceShown("Warning", "Your device has been disabled"));
 
     ASSERT_TRUE(driver.Click("ButtonSend"));
     EXPECT_TRUE(DialogShown("Warning", "Your device has been disabled"));

@@ -80,6 +80,16 @@ protected:
         return dialog && TextOf(dialog->m_Title) == title && TextOf(dialog->m_Body) == body;
     }
 
+    // Waits for the dialog, then closes it with its first button as a visitor
+    // does; true once it has gone.
+    bool CloseOnceShown(const std::string& title, const std::string& body)
+    {
+        if (!RunUntil([&] { return DialogShown(title, body); }))
+            return false;
+        Ref<GameObject> dialog = &NewestDialog()->GetGameObject();
+        return driver.Click(NewestDialog()->m_Buttons[0]->GetGameObject().Name()) && RunUntil([&] { return !dialog; });
+    }
+
     // The slots that show, with their caption (empty when hidden).
     struct ShownButton {
         std::string name;
