@@ -23,6 +23,8 @@ struct ColdCase {
     float minWidth, maxWidth;
     float blurSigma;   // 0: the random look's own
     float handCover;   // 0: no hand
+    float motionBlurLength = 0;
+    float motionBlurDegrees = 0;
 };
 
 // 7. Single frames at tilts up to 40°, random everything else.
@@ -43,6 +45,8 @@ void RunColdCase(const PageSet& pages, ImageTracker& tracker, const ColdCase& c,
         SyntheticLook look = RandomLook(dice);
         if (c.blurSigma > 0)
             look.blurSigma = c.blurSigma;
+        look.motionBlurLength = c.motionBlurLength;
+        look.motionBlurDegrees = c.motionBlurDegrees;
         camera.SetLook(look);
         ++total;
         if (const auto error = DetectFromCold(tracker, camera, which)) {
@@ -165,6 +169,10 @@ void ColdDetectionByCondition(const PageSet& pages)
     for (int width : {25, 35})
         cases.push_back({"page width " + std::to_string(width) + " %, hand over 20 %", width / 100.f - 0.01f,
                          width / 100.f + 0.01f, 0, 0.2f});
+    // Last, so that the rows above keep their dice.
+    cases.push_back({"motion blur 10 px, along the rows", 0.35f, 0.8f, 0, 0, 10, 0});
+    cases.push_back({"motion blur 15 px, along the rows", 0.35f, 0.8f, 0, 0, 15, 0});
+    cases.push_back({"motion blur 15 px, diagonal", 0.35f, 0.8f, 0, 0, 15, 45});
     for (const ColdCase& c : cases)
         RunColdCase(pages, tracker, c, dice);
     std::printf("\n");

@@ -102,7 +102,7 @@ struct ImageTracker::State {
             if (slot.following)
                 continue;
             if (!features)
-                features = vision::DetectFrameFeatures(frame.Lines(), FollowedMask(frame.Size()));
+                features = vision::DetectFrameFeatures(frame, FollowedMask(frame.Size()));
             const auto pose = detector.Detect(frame, *features, slot.model);
             if (pose && slot.tracker.Start(slot.model, *pose, frame) && !AnotherPageFitsBetter(i, frame)) {
                 slot.following = true;

@@ -1,6 +1,7 @@
 #include "engine/ar/SyntheticCamera.h"
 
 #include "engine/ar/ColourDifference.h"
+#include "engine/ar/vision/MotionBlur.h"
 #include "engine/ar/vision/RgbaView.h"
 
 #include <opencv2/calib3d.hpp>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <tuple>
 
 namespace pagelift {
 
@@ -150,28 +150,6 @@ void DrawHand(cv::Mat& image, const std::vector<std::vector<Point2>>& parts, con
     }
 }
 
-// A smear of `length` pixels centred on the pixel, so the page's true
-// corners stay in the middle of its blurred ones.
-cv::Mat MotionKernel(float length, float degrees)
-{
-    const int side = int(std::ceil(length)) | 1;
-    cv::Mat kernel(side, side, CV_32F, cv::Scalar(0));
-    const double a = degrees * CV_PI / 180, c = (side - 1) / 2.0;
-    const int steps = side * 8;
-    for (int i = 0; i < steps; ++i) {
-        const double t = (double(i) + 0.5) / steps - 0.5;
-        const double x = c + t * length * std::cos(a), y = c + t * length * std::sin(a);
-        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-        const double fx = x - x0, fy = y - y0;
-        for (const auto& [dx, dy, w] : {std::tuple{0, 0, (1 - fx) * (1 - fy)}, std::tuple{1, 0, fx * (1 - fy)},
-                                        std::tuple{0, 1, (1 - fx) * fy}, std::tuple{1, 1, fx * fy}}) {
-            if (x0 + dx >= 0 && x0 + dx < side && y0 + dy >= 0 && y0 + dy < side)
-                kernel.at<float>(y0 + dy, x0 + dx) += float(w);
-        }
-    }
-    return kernel / cv::sum(kernel)[0];
-}
-
 bool HasRoomLight(const SyntheticLook& look)
 {
     return look.colourTemperature != 6500 || look.lightRatio != 1 || look.illuminance != 1 || look.exposureTarget > 0;
@@ -285,7 +263,7 @@ struct SyntheticCamera::Impl {
         if (look.blurSigma > 0.05f)
             cv::GaussianBlur(image, image, cv::Size(0, 0), look.blurSigma);
         if (look.motionBlurLength >= 1)
-            cv::filter2D(image, image, -1, MotionKernel(look.motionBlurLength, look.motionBlurDegrees));
+            cv::filter2D(image, image, -1, vision::MotionKernel(look.motionBlurLength, look.motionBlurDegrees));
         cv::Mat lit;
         if (HasRoomLight(look))
             lit = RoomLight(image);

@@ -4,6 +4,7 @@
 #include "engine/ar/vision/Geometry.h"
 #include "engine/ar/vision/HammingMatcher.h"
 #include "engine/ar/vision/LineCheck.h"
+#include "engine/ar/vision/SmearedPoseRefiner.h"
 
 #include <opencv2/calib3d.hpp>
 
@@ -40,6 +41,12 @@ std::vector<Correspondence> Correspondences(const FrameFeatures& features, const
     return found;
 }
 
+bool PlausiblePose(const cv::Matx33d& homography, const TargetModel& target, cv::Size frame)
+{
+    Quad outline;
+    return ProjectQuad(homography, target.Corners(), outline) && PlausibleOutline(outline, frame);
+}
+
 } // namespace
 
 std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeatures& features,
@@ -64,10 +71,14 @@ std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeat
     cv::Mat h = cv::findHomography(from, to, cv::USAC_MAGSAC, 4.0, mask, 2000, 0.999);
     if (h.empty() || cv::countNonZero(mask) < kMinInliers)
         return std::nullopt;
-    const cv::Matx33d homography(h);
-    Quad outline;
-    if (!ProjectQuad(homography, target.Corners(), outline) || !PlausibleOutline(outline, frame.Size()))
+    cv::Matx33d homography(h);
+    if (!PlausiblePose(homography, target, frame.Size()))
         return std::nullopt;
+    if (frame.Blur().Smeared()) {
+        homography = RefineOnSmearedFrame(frame, target, homography);
+        if (!PlausiblePose(homography, target, frame.Size()))
+            return std::nullopt;
+    }
     if (LineAgreement(target.verifyMap, target.verifyScale, frame.HalfLines(),
                       cv::Matx33d(0.5, 0, 0, 0, 0.5, 0, 0, 0, 1) * homography) < kMinLineAgreement)
         return std::nullopt;

@@ -9,9 +9,10 @@
 namespace pagelift::vision {
 
 // Finds a target in a frame from scratch: match the frame's features with the
-// target's, keep the matches that turned alike, fit a homography robustly,
-// and accept it only if it has enough inliers, a plausible outline and the
-// frame's lines agree with the page's.
+// target's, keep the matches that turned alike, fit a homography robustly
+// (refined against the reference's lines, smeared alike, when the camera's
+// motion smeared the frame), and accept it only if it has enough inliers, a
+// plausible outline and the frame's lines agree with the page's.
 class Detector {
 public:
     static constexpr int kMinInliers = 10;

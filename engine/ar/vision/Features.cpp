@@ -21,6 +21,8 @@ constexpr int kBlurredFeatures = 200;
 constexpr double kViewBlur = 3;
 constexpr float kScaleStep = 1.4f;
 constexpr int kMaxTrackPoints = 160;
+// Smears of 10 and 15 pixels are both found most often at this scale.
+constexpr double kSmearedFrameScale = 1.5;
 
 cv::Ptr<cv::ORB> MakeOrb(int features)
 {
@@ -125,11 +127,24 @@ TargetFeatureSet ViewFeatures(const cv::Mat& lineMap, const View& view)
 
 } // namespace
 
-FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap, const cv::Mat& mask)
+FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask)
 {
     static thread_local cv::Ptr<cv::ORB> orb = MakeOrb(kFrameFeatures);
     FrameFeatures features;
-    orb->detectAndCompute(lineMap, mask, features.keypoints, features.descriptors);
+    if (!frame.Blur().Smeared()) {
+        orb->detectAndCompute(frame.Lines(), mask, features.keypoints, features.descriptors);
+        return features;
+    }
+    constexpr double shrink = 1 / kSmearedFrameScale;
+    cv::Mat small, smallMask;
+    cv::resize(frame.Gray(), small, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    if (!mask.empty())
+        cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
+    orb->detectAndCompute(ComputeLineMap(small), smallMask, features.keypoints, features.descriptors);
+    for (cv::KeyPoint& k : features.keypoints) {
+        k.pt *= float(kSmearedFrameScale);
+        k.size *= float(kSmearedFrameScale);
+    }
     return features;
 }
 

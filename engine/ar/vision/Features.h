@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ar/TargetDatabase.h"
+#include "engine/ar/vision/FrameContext.h"
 
 #include <opencv2/core.hpp>
 
@@ -14,9 +15,12 @@ struct FrameFeatures {
     cv::Mat descriptors;
 };
 
-// `mask` (empty, or 8-bit of the frame's size) leaves out the pages already
-// followed, so the features go to the pages still to be found.
-FrameFeatures DetectFrameFeatures(const cv::Mat& lineMap, const cv::Mat& mask = cv::Mat());
+// The features of a frame, in its pixels. `mask` (empty, or 8-bit of the
+// frame's size) leaves out the pages already followed, so the features go to
+// the pages still to be found. A frame that the camera's motion smeared is
+// searched at two thirds of its size: the smear is shorter there, and a
+// smeared corner's descriptor comes nearer the sharp one's.
+FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask = cv::Mat());
 
 // The features of a reference line map over several synthetic views: the
 // page seen head-on, foreshortened to 0.7 and 0.45 along four directions

@@ -30,4 +30,11 @@ const cv::Mat& FrameContext::HalfLines()
     return halfLines_;
 }
 
+const MotionBlur& FrameContext::Blur()
+{
+    if (!blur_)
+        blur_ = EstimateMotionBlur(gray_);
+    return *blur_;
+}
+
 } // namespace pagelift::vision

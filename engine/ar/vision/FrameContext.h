@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/ar/vision/MotionBlur.h"
+
 #include <opencv2/core.hpp>
+
+#include <optional>
 
 #include <vector>
 
@@ -20,6 +24,8 @@ public:
     // The line map of the whole frame and its half-size copy.
     const cv::Mat& Lines();
     const cv::Mat& HalfLines();
+    // How the camera's motion smeared the frame.
+    const MotionBlur& Blur();
 
     static constexpr int kFlowWindow = 21;
     static constexpr int kFlowLevels = 3;
@@ -29,6 +35,7 @@ private:
     std::vector<cv::Mat> pyramid_;
     cv::Mat lines_;
     cv::Mat halfLines_;
+    std::optional<MotionBlur> blur_;
 };
 
 } // namespace pagelift::vision

@@ -1,0 +1,63 @@
+#include "engine/ar/vision/Detector.h"
+
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/TargetBuilder.h"
+#include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/LineMap.h"
+#include "engine/ar/vision/RgbaView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pagelift::vision {
+namespace {
+
+// Root mean square of the corner errors of a pose's outline, in pixels.
+double OutlineError(const cv::Matx33d& pose, const TargetModel& model, const PageOutline& truth)
+{
+    Quad outline;
+    if (!ProjectQuad(pose, model.Corners(), outline))
+        return 1e9;
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += std::pow(outline[i].x - truth[i].x, 2) + std::pow(outline[i].y - truth[i].y, 2);
+    return std::sqrt(sum / 4);
+}
+
+// A phone moved during the exposure smears the page along the motion by 10
+// to 15 pixels. The page is still detected from that one frame, its outline
+// within a few pixels of the truth, in whichever direction the smear runs.
+TEST(Detector, FindsAPageSmearedByTheCamerasMotion)
+{
+    const RgbaBuffer art = DrawLineArtPage(31, 840, 594);
+    const TargetRecord record = BuildTarget("cat", 297, 210, art);
+    const TargetModel model(record);
+    const RgbaBuffer coloured = ColourInPage(art, 9);
+    const struct {
+        float length, degrees;
+        SyntheticPose pose;
+    } cases[] = {
+        {15, 0, {20, 30, 10, 0.6f, 0.5f, 0.5f}},    {15, 45, {30, 120, -15, 0.5f, 0.45f, 0.55f}},
+        {15, 90, {10, 200, 5, 0.7f, 0.5f, 0.5f}},   {15, 150, {25, 300, 20, 0.55f, 0.55f, 0.45f}},
+        {10, 0, {35, 60, -5, 0.45f, 0.5f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        SyntheticCamera camera(640, 480, {{coloured, [&c](int) { return std::optional(c.pose); }}}, 5);
+        SyntheticLook look{0.5f, 2, 1, 0.1f};
+        look.motionBlurLength = c.length;
+        look.motionBlurDegrees = c.degrees;
+        camera.SetLook(look);
+        RgbaBuffer frame;
+        camera.Read(frame);
+        FrameContext context(GrayFromRgba(RgbaView(frame)));
+        const auto pose = Detector().Detect(context, DetectFrameFeatures(context), model);
+        ASSERT_TRUE(pose) << c.length << " px at " << c.degrees << "°";
+        // Unrefined, the smeared corners leave the outline 8 to 25 pixels off.
+        EXPECT_LT(OutlineError(*pose, model, *camera.GroundTruth()[0]), 6) << c.length << " px at " << c.degrees << "°";
+    }
+}
+
+} // namespace
+} // namespace pagelift::vision
