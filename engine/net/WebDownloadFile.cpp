@@ -53,9 +53,14 @@ bool WebDownloadFile::Open()
     if (error)
         return Fail("Cannot create folder " + target_.parent_path().string() + ": " + error.message());
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resumable_ ? 0 : O_EXCL), 0644);
+    // A kept part goes on from its last byte rather than after it, so that
+    // a part which already holds the whole file (its download ended between
+    // the last byte and the rename) is continued by a one-byte answer, where
+    // a range after the end would be refused and the part thrown away.
     if (fd_ >= 0 && resumable_) {
         off_t end = ::lseek(fd_, 0, SEEK_END);
-        resumeOffset_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+        if (end > 0 && ::lseek(fd_, end - 1, SEEK_SET) == end - 1)
+            resumeOffset_ = static_cast<std::uint64_t>(end - 1);
     }
     if (fd_ < 0) {
         std::string what = "Cannot create " + temporary_.string() + ": " + std::strerror(errno);

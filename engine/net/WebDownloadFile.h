@@ -13,7 +13,7 @@ namespace pagelift {
 // Anything not committed is removed, so a failed or aborted download leaves
 // no half file and an existing file at the target untouched. A resumable
 // file is "<target>.<key>.part" instead: what was written stays there when
-// the download fails, and opening it again goes on at its end.
+// the download fails, and opening it again goes on from its last byte.
 class WebDownloadFile {
 public:
     explicit WebDownloadFile(std::filesystem::path target, std::optional<std::string> resumeKey = std::nullopt);
@@ -24,7 +24,8 @@ public:
     // Creates the folder and the temporary file; false with Error() set on failure.
     bool Open();
     bool Write(const char* data, std::size_t size);
-    // The bytes already there when a resumable file was opened.
+    // Where a resumable file goes on: its last byte, asked for again (0 when
+    // it was empty).
     std::uint64_t ResumeOffset() const { return resumeOffset_; }
     bool IsResumable() const { return resumable_; }
     // Empties the file, for a server that sends the whole file again.

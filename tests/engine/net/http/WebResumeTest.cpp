@@ -38,7 +38,7 @@ protected:
 };
 
 // A server that honours ranges (the devserver's static files) sends only the
-// rest of a kept part.
+// rest of a kept part, from the part's last byte on.
 TEST_F(WebResumeTest, AKeptPartIsContinuedWithARangeRequest)
 {
     const std::string whole = ReadFile(DevServer::SourceDir() / "fixtures/themes/ocean/thumbnail.png");
@@ -46,7 +46,21 @@ TEST_F(WebResumeTest, AKeptPartIsContinuedWithARangeRequest)
     WriteFile(Part(), whole.substr(0, 100));
     auto request = Download(url);
     EXPECT_EQ(request->ResponseCode(), 206);
-    EXPECT_EQ(request->BytesReceived(), static_cast<std::int64_t>(whole.size() - 100));
+    EXPECT_EQ(request->BytesReceived(), static_cast<std::int64_t>(whole.size() - 99));
+    EXPECT_EQ(ReadFile(Target()), whole);
+    EXPECT_FALSE(std::filesystem::exists(Part()));
+}
+
+// A download killed after its last byte but before its rename leaves a part
+// that already holds the whole file: it is the file, not a part to refuse.
+TEST_F(WebResumeTest, APartThatHoldsTheWholeFileBecomesTheFile)
+{
+    const std::string whole = ReadFile(DevServer::SourceDir() / "fixtures/themes/ocean/thumbnail.png");
+    const std::string url = Url("/").substr(0, Url("/").find("/_test")) + "/files/themes/1/thumbnail";
+    WriteFile(Part(), whole);
+    auto request = Download(url);
+    EXPECT_EQ(request->Status(), WebRequestStatus::Finished) << request->Error();
+    EXPECT_FALSE(request->IsHttpError());
     EXPECT_EQ(ReadFile(Target()), whole);
     EXPECT_FALSE(std::filesystem::exists(Part()));
 }
