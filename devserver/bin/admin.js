@@ -22,7 +22,7 @@ const USAGE = `usage: admin.js [--url URL] [--key KEY | --data DIR] COMMAND [ARG
   disable DEVICE_ID | enable DEVICE_ID | logout DEVICE_ID
   set-theme DEVICE_ID THEME|none          the current theme of the device's pack
   hide-drawing UPLOAD_URL|NAME            takes a drawing off the big screens; it is not shown again
-  fault PATH slow|error|malformed|empty|nodata|drop [--delay MS] [--times N]
+  fault PATH slow|error|malformed|empty|nodata|drop|stall [--delay MS] [--times N] [--after BYTES]
   clear-faults [PATH]
   reload-themes | logs | reset`;
 
@@ -72,7 +72,9 @@ function request(words, options) {
     case 'logout': need(words, 2); return ['POST', `/admin/devices/${id}/${command}`, {}];
     case 'hide-drawing': need(words, 2); return ['POST', '/admin/drawings/hide', { drawing: a }];
     case 'set-theme': need(words, 3); return ['POST', `/admin/devices/${id}/theme`, { theme: b === 'none' ? null : b }];
-    case 'fault': need(words, 3); return ['POST', '/admin/faults', { path: a, mode: b, delayMs: Number(options.delay || 0), times: Number(options.times || 0) }];
+    case 'fault': need(words, 3); return ['POST', '/admin/faults', {
+      path: a, mode: b, delayMs: Number(options.delay || 0), times: Number(options.times || 0), afterBytes: Number(options.after || 0),
+    }];
     case 'clear-faults': return ['DELETE', '/admin/faults', { path: a }];
     default: throw new Error(USAGE);
   }

@@ -141,8 +141,27 @@ test('fault switches', async (t) => {
     assert.deepStrictEqual((await admin(base, 'GET', '/state')).json.faults, []);
   });
 
+  await t.test('a stalled answer sends its first bytes, then nothing, and holds the connection', async () => {
+    await admin(base, 'POST', '/faults', { path: route, mode: 'stall', afterBytes: 10, times: 1 });
+    const stalled = await tryLogin();
+    assert.strictEqual(stalled.status, 200);
+    const reader = stalled.body.getReader();
+    let received = 0;
+    while (received < 10) received += (await reader.read()).value.length;
+    let more = false;
+    const next = reader.read().then(() => { more = true; }, () => {});
+    // The server answers another request in full meanwhile, so the first
+    // had every chance to go on.
+    assert.strictEqual((await tryLogin()).status, 200);
+    assert.strictEqual(received, 10);
+    assert.strictEqual(more, false);
+    await reader.cancel();
+    await next;
+  });
+
   await t.test('bad switches are refused', async () => {
-    for (const body of [{ path: route, mode: 'explode' }, { path: 'nope', mode: 'error' }, { path: route, mode: 'slow', delayMs: -1 }]) {
+    for (const body of [{ path: route, mode: 'explode' }, { path: 'nope', mode: 'error' }, { path: route, mode: 'slow', delayMs: -1 },
+      { path: route, mode: 'stall', afterBytes: 1.5 }]) {
       assert.strictEqual((await admin(base, 'POST', '/faults', body)).status, 400, JSON.stringify(body));
     }
   });

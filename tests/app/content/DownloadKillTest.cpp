@@ -5,6 +5,8 @@
 #include "tests/support/ChildRun.h"
 #include "tests/support/PartFiles.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -110,15 +112,21 @@ TEST_F(DownloadKillTest, AKillAtAnyMomentLeavesNothingHalfStoredAndTheNextRunCom
     DevServer server(DevServer::Options { themes_->Path() });
     const std::string token = ScanServer::LoginDemoDevice(server);
 
-    // First a kill in the middle of the archive, then at moments spread over
-    // a whole run (its start, the version file, between files, the end).
+    // First a kill in the middle of the archive, which the server stops
+    // sending after its first bytes so that the kill cannot come too late;
+    // then kills at moments spread over a whole run (its start, the version
+    // file, between files, the end).
+    constexpr std::uint64_t halfWay = 4u << 20;
+    const std::string archivePath = "/files/themes/" + std::to_string(bigThemeId) + "/1/android_bundle_big.thmarc";
+    ScanServer::Admin(server, "faults",
+        nlohmann::json { { "path", archivePath }, { "mode", "stall" }, { "afterBytes", halfWay }, { "times", 1 } }.dump());
     pid_t child = SpawnChild(server.BaseUrl(), token);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (PartBytes() < (4u << 20) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (PartBytes() < halfWay && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    EXPECT_GT(PartBytes(), 0u) << "killed half way through the archive";
+    EXPECT_EQ(PartBytes(), halfWay) << "killed half way through the archive";
     ExpectNothingHalfStored("half way");
 
     for (int delayMs : { 30, 120, 250, 400, 600, 900 }) {
