@@ -7,6 +7,7 @@
 #include "src/shell/ConfigScript.h"
 #include "src/shell/DeploymentSettings.h"
 #include "src/shell/GlobalData.h"
+#include "src/shell/ProcessState.h"
 #include "src/shell/SceneRouter.h"
 #include "tests/support/TempDir.h"
 
@@ -21,24 +22,22 @@ namespace pagelift::test {
 
 // A fresh world for app-level tests: an engine on a manual clock, a data
 // folder of its own with an empty settings store, and every process-wide
-// object of the app reset. Scene loads are recorded rather than carried out
-// unless a test registers scenes.
+// object of the app forgotten before and after. Scene loads are recorded
+// rather than carried out unless a test registers scenes.
 class AppTest : public ::testing::Test {
 protected:
     AppTest()
     {
+        ProcessState::Forget();
         Application::SetPersistentDataPath(data.Path());
-        SettingsStore::ResetShared();
         SceneRouter::SetLoader([this](std::string_view name) { requestedScenes.emplace_back(name); });
     }
 
     ~AppTest() override
     {
-        GlobalData::Reset();
-        ConfigScript::Reset();
+        ProcessState::Forget();
         DeploymentSettings::Reset();
         SceneRouter::SetLoader({});
-        SettingsStore::ResetShared();
         Application::Reset();
     }
 

@@ -3,17 +3,12 @@
 #include "engine/ar/ArCameraBehaviour.h"
 #include "engine/ar/ObjectTracker.h"
 #include "engine/audio/NullAudioDevice.h"
-#include "engine/net/WebClient.h"
-#include "src/content/BundleManager.h"
 #include "src/content/BundleVersionChecker.h"
 #include "src/scan/AppController.h"
 #include "src/scan/CameraChoice.h"
 #include "src/scan/HandOverWait.h"
-#include "src/server/ApiController.h"
 #include "src/server/LoginController.h"
-#include "src/shell/GameConfig.h"
 #include "src/ui/LoadingModal.h"
-#include "src/ui/Subject.h"
 #include "tests/app/ui/AppUiFixture.h"
 
 #include <algorithm>
@@ -36,25 +31,11 @@ protected:
     DrillApp()
     {
         AudioDevice::Install(std::make_unique<NullAudioDevice>(clock));
-        Subject::Reset();
-        BundleManager::ClearTables();
-        BundleVersionChecker::versionBundle.clear();
-        GameConfigStatic::config = {};
-        ApiController::Reset();
         CameraChoice::Override("synthetic:" + (ThemesDir() / "animals" / "pages" / "dog_page_coloured.jpg").string());
         LocalizationManager::Instance().SetCurrentLanguage("English");
     }
 
-    ~DrillApp() override
-    {
-        CameraChoice::Override(std::nullopt);
-        ApiController::Reset();
-        WebClient::ResetShared();
-        BundleManager::ClearTables();
-        GameConfigStatic::config = {};
-        Subject::Reset();
-        AudioDevice::Install(nullptr);
-    }
+    ~DrillApp() override { CameraChoice::Override(std::nullopt); }
 
     static std::filesystem::path ThemesDir() { return PAGELIFT_SAMPLE_THEMES; }
 

@@ -2,48 +2,21 @@
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Application.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/net/WebClient.h"
-#include "engine/platform/Input.h"
-#include "src/content/BundleManager.h"
 #include "src/scenes/SceneRegistry.h"
-#include "src/server/ApiController.h"
-#include "src/shell/ConfigScript.h"
-#include "src/shell/GlobalData.h"
 #include "src/shell/LoadingScene.h"
+#include "src/shell/ProcessState.h"
 #include "src/shell/SceneNameEnum.h"
-#include "src/ui/LocalizationManager.h"
-#include "src/ui/ModalManager.h"
 
 #include <thread>
 
 namespace pagelift {
 
-namespace {
-
-// What lives for the length of a process, outside every scene: forgotten
+// What lives for the length of a process, outside every scene, is forgotten
 // before a world starts, so that it opens its own data folder's settings, and
 // after it ends.
-void ForgetProcessState()
-{
-    AudioDevice::Install(nullptr);
-    BundleManager::ClearTables();
-    ModalManager::Reset();
-    LocalizationManager::Reset();
-    ApiController::Reset();
-    WebClient::ResetShared();
-    GlobalData::Reset();
-    ConfigScript::Reset();
-    SettingsStore::ResetShared();
-    Input::Reset();
-    Application::SetReachabilityOverride(std::nullopt);
-}
-
-} // namespace
-
 AppWorld::AppWorld(const std::filesystem::path& dataDir, Renderer& renderer, Window* window)
 {
-    ForgetProcessState();
+    ProcessState::Forget();
     Application::SetPersistentDataPath(dataDir);
     // The devserver is on loopback, which a venue's network always reaches,
     // whatever routes this machine has beyond it.
@@ -64,7 +37,8 @@ AppWorld::~AppWorld()
     driver_.reset();
     display_.reset();
     engine_.reset();
-    ForgetProcessState();
+    ProcessState::Forget();
+    Application::SetReachabilityOverride(std::nullopt);
 }
 
 void AppWorld::Frames(int count)

@@ -20,10 +20,7 @@ protected:
     {
         BootWithoutServer();
         handler = GameObject::Create("DownloadFileHandler")->AddComponent<DownloadFileHandler>();
-        BundleVersionChecker::versionBundle.clear();
     }
-
-    ~ContentTest() override { BundleManager::ClearTables(); }
 
     static Package MakePackage(std::string fileName, std::string version, int status = 1)
     {

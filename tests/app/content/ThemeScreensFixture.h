@@ -50,18 +50,6 @@ protected:
         DeploymentSettings::Override(server.BaseUrl(), server.BaseUrl() + "/socket.io/", std::nullopt);
         ConfigScript::Reset();
         AudioDevice::Install(std::make_unique<NullAudioDevice>(clock));
-        Subject::Reset();
-        BundleManager::ClearTables();
-        BundleVersionChecker::versionBundle.clear();
-        GameConfigStatic::config = {};
-    }
-
-    ~ThemeScreensTest() override
-    {
-        BundleManager::ClearTables();
-        GameConfigStatic::config = {};
-        Subject::Reset();
-        AudioDevice::Install(nullptr);
     }
 
     // The first scene's persistent objects, without the configuration read;

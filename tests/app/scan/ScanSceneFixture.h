@@ -59,12 +59,7 @@ protected:
         AudioDevice::Install(std::make_unique<NullAudioDevice>(clock));
     }
 
-    ~ScanSceneTest() override
-    {
-        AudioDevice::Install(nullptr);
-        BundleManager::ClearTables();
-        CameraChoice::Override(std::nullopt);
-    }
+    ~ScanSceneTest() override { CameraChoice::Override(std::nullopt); }
 
     static std::filesystem::path Page(const std::string& model)
     {

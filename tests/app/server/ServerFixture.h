@@ -33,13 +33,6 @@ protected:
     {
         DeploymentSettings::Override(server.BaseUrl(), std::nullopt, std::nullopt);
         ConfigScript::Reset();
-        ApiController::Reset();
-    }
-
-    ~ServerTest() override
-    {
-        ApiController::Reset();
-        WebClient::ResetShared();
     }
 
     // Sends and waits for the request, the way the blocking client does.

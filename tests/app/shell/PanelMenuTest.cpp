@@ -26,7 +26,6 @@ protected:
     PanelMenuTest()
     {
         AudioDevice::Install(std::make_unique<NullAudioDevice>(clock));
-        Subject::Reset();
         BootWithoutServer();
         PersistentLayout::BuildBackgroundMusic(*Preload::Instance);
         GlobalData::Instance().userInfo = std::make_shared<User>(User { 12, "Venue", 3 });
@@ -34,12 +33,6 @@ protected:
         GlobalData::Instance().SetDeviceId("device-3");
         panel = MenuScene::BuildPanel(&UiFactory::CreateCanvas("Menu")->GetGameObject());
         driver.Frames(1);
-    }
-
-    ~PanelMenuTest() override
-    {
-        Subject::Reset();
-        AudioDevice::Install(nullptr);
     }
 
     static AudioClipPtr Tune()

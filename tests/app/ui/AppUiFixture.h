@@ -23,24 +23,13 @@
 namespace pagelift::test {
 
 // The app test world with a screen: the null renderer on a 1920x1080
-// display, fresh input, and a driver that presses and steps time as a
-// person would (a 30 fps frame each). The dialog manager, the translations
-// and the persistent controllers start afresh.
+// display and a driver that presses and steps time as a person would (a
+// 30 fps frame each), on a network that reaches the loopback servers.
 class AppUiTest : public AppTest {
 protected:
     AppUiTest()
     {
-        Input::Reset();
-        ModalManager::Reset();
-        LocalizationManager::Reset();
         Application::SetReachabilityOverride(NetworkReachability::ViaLocalAreaNetwork);
-    }
-
-    ~AppUiTest() override
-    {
-        ModalManager::Reset();
-        LocalizationManager::Reset();
-        Input::Reset();
     }
 
     // Registers the app's scenes and opens the first one, as the app does.

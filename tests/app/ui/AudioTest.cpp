@@ -34,13 +34,6 @@ protected:
     {
         auto owned = std::make_unique<NullAudioDevice>(clock);
         AudioDevice::Install(std::move(owned));
-        Subject::Reset();
-    }
-
-    ~AudioTest() override
-    {
-        Subject::Reset();
-        AudioDevice::Install(nullptr);
     }
 
     template <typename Player>
