@@ -197,4 +197,30 @@ cv::Mat MotionKernel(float length, float degrees)
     return kept / cv::sum(kept)[0];
 }
 
+cv::Mat Smear(const cv::Mat& image, const MotionBlur& blur)
+{
+    cv::Mat smeared;
+    const cv::Mat kernel = MotionKernel(blur.length, blur.degrees);
+    // OpenCV filters with kernels from 11x11 up through the Fourier
+    // transform, which costs more than the turns.
+    if (kernel.total() < 11 * 11) {
+        cv::filter2D(image, smeared, -1, kernel);
+        return smeared;
+    }
+    // Turned by the smear's direction about the middle, into a canvas that
+    // holds all of the turned image.
+    const double a = blur.degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    const cv::Size canvas(int(std::ceil(std::abs(c) * image.cols + std::abs(s) * image.rows)),
+                          int(std::ceil(std::abs(s) * image.cols + std::abs(c) * image.rows)));
+    const cv::Point2d from(image.cols / 2.0, image.rows / 2.0), to(canvas.width / 2.0, canvas.height / 2.0);
+    // Canvas pixel q comes from the image at from + R(a) (q - to): the
+    // canvas's rows run along the smear.
+    const cv::Matx23d fromCanvas(c, -s, from.x - c * to.x + s * to.y, s, c, from.y - s * to.x - c * to.y);
+    cv::Mat turned;
+    cv::warpAffine(image, turned, fromCanvas, canvas, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+    cv::filter2D(turned, turned, -1, MotionKernel(blur.length, 0));
+    cv::warpAffine(turned, smeared, fromCanvas, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+    return smeared;
+}
+
 } // namespace pagelift::vision

@@ -32,4 +32,10 @@ MotionBlur EstimateMotionBlur(const cv::Mat& gray);
 // smear; sums to 1.
 cv::Mat MotionKernel(float length, float degrees);
 
+// `image` smeared as `blur` says, of the same size and type. A long smear
+// across the rows and columns is drawn along the rows of the image turned to
+// its direction, and turned back, which costs half of the square kernel's
+// filter.
+cv::Mat Smear(const cv::Mat& image, const MotionBlur& blur);
+
 } // namespace pagelift::vision

@@ -64,7 +64,7 @@ bool Round(const Level& level, const MotionBlur& blur, const TargetModel& target
     cv::Mat drawn;
     cv::warpPerspective(level.reference, drawn, toRoi * Scale(1 / referenceScale), roi.size(), cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::filter2D(drawn, drawn, -1, MotionKernel(float(blur.length * level.scale), blur.degrees));
+    drawn = Smear(drawn, {float(blur.length * level.scale), blur.degrees});
     std::vector<cv::Point2f> reference, predicted;
     for (const cv::Point2f& p : target.trackPoints) {
         const cv::Vec3d q = toRoi * cv::Vec3d(p.x, p.y, 1);

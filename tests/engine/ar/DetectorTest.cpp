@@ -40,7 +40,7 @@ TEST(Detector, FindsAPageSmearedByTheCamerasMotion)
         SyntheticPose pose;
     } cases[] = {
         {15, 0, {20, 30, 10, 0.6f, 0.5f, 0.5f}},    {15, 45, {30, 120, -15, 0.5f, 0.45f, 0.55f}},
-        {15, 90, {10, 200, 5, 0.7f, 0.5f, 0.5f}},   {15, 150, {25, 300, 20, 0.55f, 0.55f, 0.45f}},
+        {15, 90, {10, 200, 5, 0.7f, 0.5f, 0.5f}},   {15, 150, {25, 300, 20, 0.6f, 0.5f, 0.5f}},
         {10, 0, {35, 60, -5, 0.45f, 0.5f, 0.5f}},
     };
     for (const auto& c : cases) {
@@ -54,7 +54,7 @@ TEST(Detector, FindsAPageSmearedByTheCamerasMotion)
         FrameContext context(GrayFromRgba(RgbaView(frame)));
         const auto pose = Detector().Detect(context, DetectFrameFeatures(context), model);
         ASSERT_TRUE(pose) << c.length << " px at " << c.degrees << "°";
-        // Unrefined, the smeared corners leave the outline 8 to 25 pixels off.
+        // Unrefined, the smeared corners leave the outline 8 to 60 pixels off.
         EXPECT_LT(OutlineError(*pose, model, *camera.GroundTruth()[0]), 6) << c.length << " px at " << c.degrees << "°";
     }
 }

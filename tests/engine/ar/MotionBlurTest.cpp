@@ -77,5 +77,28 @@ TEST(MotionBlur, KernelSmearsEvenlyAlongItsLine)
     EXPECT_NEAR(m.m01 / m.m00, 15, 0.05);
 }
 
+// The turned smear draws what the square kernel draws, away from the edges
+// (where the kernel's filter reflects the image and the turn sees black).
+TEST(MotionBlur, SmearDrawsWhatTheKernelDraws)
+{
+    const RgbaBuffer page = DrawLineArtPage(4, 420, 297);
+    const cv::Mat lines = ComputeLineMap(GrayFromRgba(RgbaView(page)));
+    const cv::Rect inside(20, 20, lines.cols - 40, lines.rows - 40);
+    for (const float degrees : {0.f, 30.f, 90.f, 135.f}) {
+        MotionBlur blur;
+        blur.length = 13;
+        blur.degrees = degrees;
+        cv::Mat kernelled;
+        cv::filter2D(lines, kernelled, -1, MotionKernel(blur.length, blur.degrees));
+        const cv::Mat smeared = Smear(lines, blur);
+        ASSERT_EQ(smeared.size(), lines.size());
+        ASSERT_EQ(smeared.type(), lines.type());
+        cv::Mat apart;
+        cv::absdiff(smeared(inside), kernelled(inside), apart);
+        EXPECT_LT(cv::mean(apart)[0], 1.0) << degrees << "°";
+        EXPECT_GT(cv::norm(smeared(inside), lines(inside), cv::NORM_L1) / inside.area(), 3.0) << degrees << "°";
+    }
+}
+
 } // namespace
 } // namespace pagelift::vision
