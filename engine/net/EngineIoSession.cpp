@@ -72,6 +72,7 @@ std::shared_ptr<EngineIoTransport> EngineIoSession::MakeTransport(bool websocket
         [weak, id] { if (auto self = weak.lock()) self->OnTransportOpen(id); },
         [weak, id](EngineIoPacket packet) { if (auto self = weak.lock()) self->OnTransportPacket(id, std::move(packet)); },
         [weak, id](TransportFailure failure) { if (auto self = weak.lock()) self->OnTransportFailure(id, std::move(failure)); },
+        [weak, id] { if (auto self = weak.lock()) self->OnTransportBytes(id); },
     };
     TransportSetup setup { io_, tls_, url_, revision_, open_ ? handshake_.sid : std::string(), 0, std::move(callbacks), options_.extraHeaders };
     setup.maxReceiveBytes = std::max<std::size_t>(handshake_.maxPayload, 1000000);
@@ -104,6 +105,14 @@ void EngineIoSession::OnTransportPacket(int id, EngineIoPacket packet)
         return;
     }
     OnSessionPacket(std::move(packet));
+}
+
+// Part of a packet is news from the server as much as a whole one: a long
+// answer on a slow link keeps the session alive while its bytes come.
+void EngineIoSession::OnTransportBytes(int id)
+{
+    if (open_ && !closed_ && IsMain(id))
+        ArmDeadline();
 }
 
 void EngineIoSession::OnTransportFailure(int id, TransportFailure failure)

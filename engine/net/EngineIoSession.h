@@ -75,6 +75,7 @@ private:
     void OnTransportOpen(int id);
     void OnTransportPacket(int id, EngineIoPacket packet);
     void OnTransportFailure(int id, TransportFailure failure);
+    void OnTransportBytes(int id);
     void OnOpenPacket(const EngineIoPacket& packet);
     void OnSessionPacket(EngineIoPacket packet);
     void ArmDeadline();

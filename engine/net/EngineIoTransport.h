@@ -35,6 +35,9 @@ struct TransportCallbacks {
     std::function<void()> onOpen;
     std::function<void(EngineIoPacket)> onPacket;
     std::function<void(TransportFailure)> onFailure;
+    // Bytes of a polling body or a WebSocket message arrived before it was
+    // whole: the server is there, however long the rest takes.
+    std::function<void()> onBytes;
 };
 
 struct TransportSetup {

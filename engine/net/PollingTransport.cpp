@@ -213,7 +213,13 @@ private:
         beast::flat_buffer buffer;
         http::response_parser<http::string_body> parser;
         parser.body_limit(setup_.maxReceiveBytes * kBodyLimitFactor);
-        co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
+        // Read piece by piece, so that a long body tells the session of each
+        // piece rather than only of the whole.
+        while (!parser.is_done()) {
+            co_await http::async_read_some(stream, buffer, parser, asio::use_awaitable);
+            if (verb == http::verb::get && !closed_ && setup_.callbacks.onBytes)
+                setup_.callbacks.onBytes();
+        }
         auto& response = parser.get();
         bool binary = response[http::field::content_type].starts_with("application/octet-stream");
         co_return HttpAnswer { response.result_int(), std::move(response.body()), binary };

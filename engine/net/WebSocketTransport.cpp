@@ -118,9 +118,15 @@ private:
     {
         beast::flat_buffer buffer;
         while (!closed_) {
-            co_await ws_->async_read(buffer, asio::use_awaitable);
-            if (closed_)
-                co_return;
+            // Read piece by piece, so that a long message tells the session of
+            // each piece rather than only of the whole.
+            do {
+                co_await ws_->async_read_some(buffer, 0, asio::use_awaitable);
+                if (closed_)
+                    co_return;
+                if (!ws_->is_message_done() && setup_.callbacks.onBytes)
+                    setup_.callbacks.onBytes();
+            } while (!ws_->is_message_done());
             std::string_view bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
             auto packet = ws_->got_text() ? EngineIoCodec::DecodeTextFrame(bytes)
                                          : EngineIoCodec::DecodeBinaryFrame(bytes, setup_.revision);

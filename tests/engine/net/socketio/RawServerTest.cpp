@@ -51,10 +51,10 @@ private:
 };
 
 struct Client {
-    Client(const std::string& url, SocketIoOptions options)
+    Client(const std::string& url, SocketIoOptions options, const std::vector<std::string>& events = { "n", "bin", "done" })
         : client(url, queue, options)
     {
-        record.Attach(client, { "n", "bin", "done" });
+        record.Attach(client, events);
         client.Open();
     }
     bool WaitDone() { return PumpUntil(queue, [&] { return !record.Args("done").empty(); }, 15s); }
@@ -131,6 +131,24 @@ TEST(SocketIoFraming, EventsSurviveDeliveryInRandomChunks)
             // The heartbeat turned round: the client pings, and never pongs.
             server.Process().WaitForLine("client ping", 5s);
         }
+    }
+}
+
+// A polling body or a WebSocket message that takes longer than the heartbeat
+// window to arrive, its bytes coming all the while, is a live link: dropping
+// it would lose what it carries.
+TEST(SocketIoFraming, AnAnswerSlowerThanTheHeartbeatWindowKeepsTheSession)
+{
+    for (const auto transports : { SocketIoTransportChoice::Polling, SocketIoTransportChoice::WebSocket }) {
+        SCOPED_TRACE(transports == SocketIoTransportChoice::Polling ? "polling" : "WebSocket");
+        // 900 kB in pieces of 16 kB, one every 20 ms, against a window of 400 ms.
+        RawServer server({ "--eio", "4", "--big-event", "--pace", "20", "--heartbeat", "200" });
+        Client client(server.Url(), Options(EngineIoRevisionChoice::V4, transports), { "big", "done" });
+        ASSERT_TRUE(client.WaitDone());
+        EXPECT_TRUE(client.record.errors.empty()) << client.record.errors.front().text;
+        EXPECT_TRUE(client.record.reconnects.empty());
+        ASSERT_EQ(client.record.Args("big").size(), 1u);
+        EXPECT_EQ(client.record.Args("big")[0], (SocketIoArgs { std::string(900000, 'z') }));
     }
 }
 

@@ -11,6 +11,11 @@
 //   --binary-bodies   revision 3 polling bodies that hold binary go out in the
 //                     binary (XHR2) form, as a 2.x server sends them to a client
 //                     that did not ask for base64
+//   --big-event       the script is one event "big" with a text of 900 000
+//                     characters, then "done"
+//   --pace <ms>       bytes go out in pieces of 16 KiB, one every <ms>, instead
+//                     of random small pieces as fast as the event loop turns
+//   --heartbeat <ms>  pingInterval and pingTimeout (1000 each by default)
 // On "40" the server answers the namespace connect and sends the script: events
 // "n" with 0, 1, 2, ... and texts of many sizes and scripts, and every fifth a
 // binary event "bin"; then "done".
@@ -24,15 +29,18 @@ function option(name, fallback) {
 const eio = Number(option('--eio', 4));
 let bad = option('--bad', '');
 const binaryBodies = process.argv.includes('--binary-bodies');
-// A polling body of several hundred kilobytes in 64-byte pieces takes about a
-// second to arrive, and only a whole body counts as heard: the heartbeat
-// window is longer than in the other tests.
+const bigEvent = process.argv.includes('--big-event');
+const pace = Number(option('--pace', 0));
+const heartbeat = Number(option('--heartbeat', 1000));
 // Only revision 4 servers name maxPayload.
-const handshake = JSON.stringify({ sid: 'raw', upgrades: [], pingInterval: 1000, pingTimeout: 1000, ...(eio === 4 ? { maxPayload: 1000000 } : {}) });
+const handshake = JSON.stringify({
+  sid: 'raw', upgrades: [], pingInterval: heartbeat, pingTimeout: heartbeat, ...(eio === 4 ? { maxPayload: 1000000 } : {}),
+});
 const texts = ['a', 'Tiếng Việt', '€😀€', 'x'.repeat(130), 'y'.repeat(70000), '\u0000\u001f"\\'];
 
 // The scripted Engine.IO packets: strings are text packets, Buffers binary.
 function script() {
+  if (bigEvent) return ['42' + JSON.stringify(['big', 'z'.repeat(900000)]), '42["done"]'];
   const packets = [];
   for (let i = 0; i < 60; i++) {
     if (i % 5 === 4) {
@@ -64,10 +72,11 @@ function writeChunked(write, bytes, done) {
   let at = 0;
   const next = () => {
     if (at >= bytes.length) return done && done();
-    const end = Math.min(bytes.length, at + random(64));
+    const end = Math.min(bytes.length, at + (pace ? 16384 : random(64)));
     write(bytes.subarray(at, end));
     at = end;
-    setImmediate(next);
+    if (pace) setTimeout(next, pace);
+    else setImmediate(next);
   };
   next();
 }
