@@ -1,6 +1,9 @@
 #include "bench/ar/HeldPageBench.h"
 
 #include "engine/ar/RegionCapture.h"
+#include "engine/ar/vision/Detector.h"
+#include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/LineMap.h"
 #include "engine/ar/vision/RgbaView.h"
 
 #include <opencv2/core.hpp>
@@ -27,10 +30,38 @@ struct ColdCase {
     float motionBlurDegrees = 0;
 };
 
-// 7. Single frames at tilts up to 40°, random everything else.
-void RunColdCase(const PageSet& pages, ImageTracker& tracker, const ColdCase& c, Dice& dice)
+// The detection alone, before the tracker's anchoring takes its pose or
+// refuses it: the alignment error of the page's own target if detected.
+std::optional<double> DetectorAlone(const vision::TargetModel& model, const RgbaBuffer& frame, const PageOutline& truth)
 {
-    int found = 0, total = 0;
+    vision::FrameContext context(vision::GrayFromRgba(vision::RgbaView(frame)));
+    const auto pose = vision::Detector().Detect(context, vision::DetectFrameFeatures(context), model);
+    vision::Quad outline;
+    if (!pose || !vision::ProjectQuad(*pose, model.Corners(), outline))
+        return std::nullopt;
+    PageOutline found;
+    for (int k = 0; k < 4; ++k)
+        found[k] = {outline[k].x, outline[k].y};
+    return AlignmentError(found, truth);
+}
+
+struct ColdCount {
+    int found = 0;
+    int close = 0;
+
+    void Add(const std::optional<double>& error)
+    {
+        found += bool(error);
+        close += error && *error <= 5;
+    }
+};
+
+// 7. Single frames at tilts up to 40°, random everything else.
+void RunColdCase(const PageSet& pages, ImageTracker& tracker, const std::vector<vision::TargetModel>& models,
+                 const ColdCase& c, Dice& dice)
+{
+    int total = 0;
+    ColdCount tracked, detected;
     std::vector<double> errors;
     for (int i = 0; i < 120; ++i) {
         const std::size_t which = std::size_t(i) % pages.coloured.size();
@@ -48,15 +79,20 @@ void RunColdCase(const PageSet& pages, ImageTracker& tracker, const ColdCase& c,
         look.motionBlurLength = c.motionBlurLength;
         look.motionBlurDegrees = c.motionBlurDegrees;
         camera.SetLook(look);
+        RgbaBuffer frame;
+        camera.Read(frame);
+        const PageOutline& truth = *camera.GroundTruth()[0];
         ++total;
-        if (const auto error = DetectFromCold(tracker, camera, which)) {
-            ++found;
+        const auto error = DetectFromCold(tracker, frame, truth, which);
+        tracked.Add(error);
+        if (error)
             errors.push_back(*error);
-        }
+        detected.Add(DetectorAlone(models[which], frame, truth));
     }
-    const auto close = std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 5; });
-    std::printf("| %s | %d | %.0f %% | %.0f %% | %.2f |\n", c.label.c_str(), total, 100.0 * found / total,
-                100.0 * double(close) / total, Percentile(errors, 0.5));
+    const auto percent = [total](int n) { return 100.0 * n / total; };
+    std::printf("| %s | %d | %.0f %% | %.0f %% | %.2f | %.0f %% | %.0f %% |\n", c.label.c_str(), total,
+                percent(tracked.found), percent(tracked.close), Percentile(errors, 0.5), percent(detected.found),
+                percent(detected.close));
 }
 
 // 8. A held page moves gently; a hand comes in over an edge from frame 20
@@ -155,9 +191,11 @@ HeldStats RunHeld(const PageSet& pages, std::size_t which, PageEdge edge, float 
 void ColdDetectionByCondition(const PageSet& pages)
 {
     std::printf("## 7. Detection from cold by condition (single frames, tilt 0–40°)\n\n| condition | frames | found | "
-                "found within 5 px | e_AL median px |\n|---|---|---|---|---|\n");
+                "found within 5 px | e_AL median px | detector alone: detected | within 5 px |\n"
+                "|---|---|---|---|---|---|---|\n");
     ImageTracker tracker;
     tracker.SetTargets(pages.Records());
+    std::vector<vision::TargetModel> models(pages.targets.begin(), pages.targets.end());
     Dice dice(11);
     std::vector<ColdCase> cases;
     for (int width : {20, 25, 30, 35, 40})
@@ -174,7 +212,7 @@ void ColdDetectionByCondition(const PageSet& pages)
     cases.push_back({"motion blur 15 px, along the rows", 0.35f, 0.8f, 0, 0, 15, 0});
     cases.push_back({"motion blur 15 px, diagonal", 0.35f, 0.8f, 0, 0, 15, 45});
     for (const ColdCase& c : cases)
-        RunColdCase(pages, tracker, c, dice);
+        RunColdCase(pages, tracker, models, c, dice);
     std::printf("\n");
 }
 

@@ -92,17 +92,24 @@ inline std::optional<double> FrameError(const TargetTrackingResult& result, cons
 }
 
 // One frame from cold: the tracker forgets what it followed and looks at
-// the camera's next frame; the alignment error of the page `which` if that
-// frame alone verified it.
-inline std::optional<double> DetectFromCold(ImageTracker& tracker, SyntheticCamera& camera, std::size_t which)
+// `frame`; the alignment error of the page `which` if that frame alone
+// verified it.
+inline std::optional<double> DetectFromCold(ImageTracker& tracker, const RgbaBuffer& frame, const PageOutline& truth,
+                                            std::size_t which)
 {
-    RgbaBuffer frame;
-    camera.Read(frame);
     tracker.Reset();
     const auto& r = tracker.Process(frame)[which];
     if (!r.seen)
         return std::nullopt;
-    return AlignmentError(r.outline, *camera.GroundTruth()[0]);
+    return AlignmentError(r.outline, truth);
+}
+
+// The same on the camera's next frame.
+inline std::optional<double> DetectFromCold(ImageTracker& tracker, SyntheticCamera& camera, std::size_t which)
+{
+    RgbaBuffer frame;
+    camera.Read(frame);
+    return DetectFromCold(tracker, frame, *camera.GroundTruth()[0], which);
 }
 
 } // namespace pagelift::bench

@@ -15,11 +15,20 @@ namespace {
 // the frame whichever way it is turned.
 constexpr int kMaxLag = 20;
 constexpr int kSide = 128;
+// The turned square's corners reach sqrt(2) * kSide / 2 from the middle of
+// the half-size frame.
+constexpr int kMinFrameSide = 2 * 182;
 // An even blur, or the width of the page's lines, puts the trough at 5 to 9
 // pixels in every direction, within half a pixel of each other; a smear of
 // 10 pixels puts it 3 to 4 pixels further along than across.
 constexpr double kMinExcess = 2.5;
 constexpr double kMaxKept = 0.75;
+// At the first guess of the direction, which may be 10 degrees off: smears
+// of 10 pixels or more put the trough 1.8 to 10 pixels further, a cluttered
+// background under 1. Frames that kept less than 0.6 are searched further
+// whatever the first guess shows.
+constexpr double kMinFirstExcess = 1.5;
+constexpr double kMaxKeptAnywhere = 0.6;
 constexpr double kRefineStep = 6 * std::numbers::pi / 180;
 
 struct Trough {
@@ -138,7 +147,7 @@ void Lengthen(Trough& longest, double& angle, const cv::Mat& dx, const cv::Mat& 
 MotionBlur EstimateMotionBlur(const cv::Mat& gray)
 {
     MotionBlur blur;
-    if (gray.cols < 2 * kSide || gray.rows < 2 * kSide)
+    if (gray.cols < kMinFrameSide || gray.rows < kMinFrameSide)
         return blur;
     cv::Mat half, dx, dy, quarter;
     cv::pyrDown(gray, half);
@@ -149,14 +158,22 @@ MotionBlur EstimateMotionBlur(const cv::Mat& gray)
     cv::pyrDown(quarter, quarter);
     const GradientEnergy fine = EnergyOf(dx, dy), coarse = EnergyOf(quarter);
     double angle = SmearDirection(fine, coarse);
-    if (KeptAgainstAcross(fine, coarse, angle) > kMaxKept)
+    const double kept = KeptAgainstAcross(fine, coarse, angle);
+    if (kept > kMaxKept)
+        return blur;
+    // A frame that lost its detail only somewhat unevenly (a cluttered
+    // background, say) must show its trough further along than across at
+    // the first guess already; a long smear, which takes far more, may be
+    // too far off its line there to show one.
+    Trough along = DeepestTrough(SecondDerivativeAlong(dx, dy, angle));
+    if (kept > kMaxKeptAnywhere &&
+        along.length - DeepestTrough(SecondDerivativeAlong(dx, dy, angle + std::numbers::pi / 2)).length < kMinFirstExcess)
         return blur;
     // A long smear's trough fades a few degrees off its line, as the lags
     // run off the page's thin lines, and only the lines' own width is left:
     // the direction is the one with the longest trough near the first guess.
-    Trough along;
     const double first = angle;
-    for (const double step : {-2 * kRefineStep, -kRefineStep, 0.0, kRefineStep, 2 * kRefineStep})
+    for (const double step : {-2 * kRefineStep, -kRefineStep, kRefineStep, 2 * kRefineStep})
         Lengthen(along, angle, dx, dy, first + step);
     const double best = angle;
     for (const double step : {-kRefineStep / 2, kRefineStep / 2})

@@ -24,7 +24,8 @@ struct MotionBlur {
 // derivative L/2 ahead less its derivative L/2 behind, so it correlates
 // negatively with itself L pixels on: the deepest such trough gives the
 // length. An even blur, or none, puts the trough as near across as along,
-// and gives length 0.
+// and gives length 0; so does a frame under 364 pixels on a side, too small
+// to tell.
 MotionBlur EstimateMotionBlur(const cv::Mat& gray);
 
 // The kernel that smears an image by `length` pixels in direction

@@ -55,7 +55,7 @@ TEST(MotionBlur, FindsNoSmearInSharpEvenlyBlurredOrFlatFrames)
     for (float sigma : {0.f, 1.5f, 3.f, 4.f})
         EXPECT_FALSE(EstimateMotionBlur(Frame({sigma, 2, 1, 0})).Smeared()) << "sigma " << sigma;
     EXPECT_FALSE(EstimateMotionBlur(cv::Mat(480, 640, CV_8U, cv::Scalar(128))).Smeared());
-    EXPECT_FALSE(EstimateMotionBlur(cv::Mat(100, 100, CV_8U, cv::Scalar(128))).Smeared());
+    EXPECT_FALSE(EstimateMotionBlur(Frame({.motionBlurLength = 15})(cv::Rect(0, 0, 360, 360))).Smeared());
     EXPECT_FALSE(EstimateMotionBlur(cv::Mat()).Smeared());
 }
 
