@@ -206,6 +206,8 @@ void TimeToFound(const PageSet& pages)
 struct SweepStats {
     std::vector<std::optional<double>> errors; // per frame in view; none = not found
     std::vector<double> trackingMs;            // per frame the page was followed into
+    int anchorings = 0;                        // frames that anchored the page again
+    int backToBack = 0;                        // of them, frames right after another
 };
 
 // A smooth sweep: tilt 0 -> maxTilt -> 0 about a turning axis, width
@@ -231,11 +233,16 @@ SweepStats RunSweep(const PageSet& pages, std::size_t which, const SyntheticLook
     camera.SetLook(look);
     SweepStats stats;
     RgbaBuffer frame;
+    bool anchoredBefore = false;
     for (int i = 0; i < kFrames && camera.Read(frame); ++i) {
         const auto& r = tracker.Process(frame)[0];
         const auto& timings = tracker.LastTimings();
         if (r.seen && timings.detectionMs < 0.001)
             stats.trackingMs.push_back(timings.trackingMs);
+        const bool anchored = timings.anchorings > 0;
+        stats.anchorings += anchored;
+        stats.backToBack += anchored && anchoredBefore;
+        anchoredBefore = anchored;
         // The first frames are the detection's; precision counts tracking.
         if (i < ImageTracker::kFoundFrames)
             continue;
@@ -272,6 +279,8 @@ void Merge(SweepStats& into, const SweepStats& from)
 {
     into.errors.insert(into.errors.end(), from.errors.begin(), from.errors.end());
     into.trackingMs.insert(into.trackingMs.end(), from.trackingMs.begin(), from.trackingMs.end());
+    into.anchorings += from.anchorings;
+    into.backToBack += from.backToBack;
 }
 
 void PrintRow(const char* label, const SweepStats& s)
@@ -280,11 +289,12 @@ void PrintRow(const char* label, const SweepStats& s)
 }
 
 // With the cost per tracked frame: its median and the spikes at the 99th
-// percentile, where anchoring shows.
+// percentile, where anchoring shows; and the anchorings that came right
+// after another, each a spike on top of a spike.
 void PrintTimedRow(const char* label, const SweepStats& s)
 {
-    std::printf("| %s | %zu | %.3f | %.2f | %.2f | %.2f |\n", label, s.errors.size(), Precision(s, 5), MedianError(s),
-                Percentile(s.trackingMs, 0.5), Percentile(s.trackingMs, 0.99));
+    std::printf("| %s | %zu | %.3f | %.2f | %.2f | %.2f | %d of %d |\n", label, s.errors.size(), Precision(s, 5),
+                MedianError(s), Percentile(s.trackingMs, 0.5), Percentile(s.trackingMs, 0.99), s.backToBack, s.anchorings);
 }
 
 // OpenCV's plot font has no degree sign.
@@ -323,7 +333,7 @@ void Tracking(const PageSet& pages, const std::string& plotPath)
     conditions.push_back({"sweep to 70°", steep});
 
     std::printf("## 5. Tracking sweeps (%zu coloured pages, 360 frames each)\n\n| condition | frames | precision at 5 px | "
-                "median e_AL px | tracking median ms | tracking p99 ms |\n|---|---|---|---|---|---|\n",
+                "median e_AL px | tracking median ms | tracking p99 ms | anchorings right after one |\n|---|---|---|---|---|---|---|\n",
                 pages.coloured.size());
     SweepStats all;
     for (const auto& [label, s] : conditions) {

@@ -57,10 +57,12 @@ struct ImageTracker::State {
     {
         for (std::size_t i = 0; i < slots.size(); ++i) {
             auto& slot = *slots[i];
-            if (slot.following && previous && previous->Size() == frame.Size())
+            if (slot.following && previous && previous->Size() == frame.Size()) {
                 slot.following = slot.tracker.Track(slot.model, *previous, frame);
-            else
+                timings.anchorings += slot.tracker.Anchored();
+            } else {
                 slot.following = false;
+            }
             seen[i] = slot.following;
         }
     }

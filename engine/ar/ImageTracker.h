@@ -31,6 +31,7 @@ struct TargetTrackingResult {
 struct TrackerTimings {
     double detectionMs = 0; // features, matching and checks for pages not followed
     double trackingMs = 0;  // following the pages already found
+    int anchorings = 0;     // followed pages placed again on their reference
 };
 
 // Finds and follows image targets in camera frames. Each frame, pages that

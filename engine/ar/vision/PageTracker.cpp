@@ -9,6 +9,9 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include <cmath>
+#include <iterator>
+
 namespace pagelift::vision {
 
 namespace {
@@ -21,8 +24,9 @@ constexpr int kRoiMargin = 24;
 // Sharp frames match the reference's patches at 0.9 on average, a blur of
 // two pixels at under 0.8.
 constexpr float kSharpPatchScore = 0.82f;
-// After a frame found blurred, the periodic anchorings skip the patch search
-// this many times: blur lasts, and each try would cost the search as well.
+// After a frame found evenly blurred, the periodic anchorings skip the patch
+// search this many times: blur lasts, and each try would cost the search as
+// well.
 constexpr int kBlurredAnchorings = 3;
 
 cv::Rect OutlineBounds(const Quad& outline, cv::Size frame, int margin = kRoiMargin)
@@ -77,16 +81,22 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
 {
     pose_ = pose;
     sinceAnchor_ = 0;
+    smear_ = {};
     blurredAnchorings_ = 0;
     reference_.clear();
     image_.clear();
     // A detected pose that the anchoring cannot confirm is not followed, so
-    // a chance detection is never shown as a page.
-    return Anchor(target, frame);
+    // a chance detection is never shown as a page. The whole alignment
+    // reaches further than the patch search, which then places the points
+    // under the frame's blur; heavy blur can defeat the whole alignment even
+    // at the true pose, and the patches, blurred alike, still find the page.
+    const bool aligned = Anchor(target, frame);
+    return PatchAnchor(target, frame, true) || aligned;
 }
 
 bool PageTracker::Track(const TargetModel& target, FrameContext& previous, FrameContext& current)
 {
+    anchored_ = false;
     if (int(image_.size()) < kMinPoints)
         return false;
     std::vector<cv::Point2f> moved;
@@ -104,21 +114,38 @@ bool PageTracker::Track(const TargetModel& target, FrameContext& previous, Frame
     image_ = std::move(moved);
     // Early when the flow has lost half of the points the last anchoring
     // placed; counted against those, not against all the page's points, so
-    // that a page partly out of view is not anchored again every frame.
-    if (++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < int(target.trackPoints.size()) / 2)
-        return Reanchor(target, current);
-    return true;
+    // that a page partly out of view, or so smeared that a part of its
+    // points are placed, is not anchored again every frame.
+    const int placed = Smeared() ? placed_ : int(target.trackPoints.size());
+    anchored_ = ++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < placed / 2;
+    return !anchored_ || Reanchor(target, current);
 }
 
 // The periodic anchoring: the flow has drifted by a pixel or so at most, so
 // each point is looked for in a small patch around where the pose puts it,
-// at a fixed cost per point instead of warping the whole reference.
+// at a fixed cost per point instead of warping the whole reference. An
+// evenly blurred frame, and a search that lost many points, has the whole
+// reference aligned again instead.
 bool PageTracker::Reanchor(const TargetModel& target, FrameContext& frame)
 {
     if (blurredAnchorings_ > 0) {
         --blurredAnchorings_;
         return Anchor(target, frame);
     }
+    return PatchAnchor(target, frame, false) || Anchor(target, frame);
+}
+
+// Anchors the points by the patch search, under the smear last found or
+// none. A sharp search that matches only loosely means the frame has become
+// blurred, and the frame's smear is looked at (`FrameContext::Blur`). Under
+// a smear the search is repeated with the patches smeared alike; an even blur is left to the
+// whole alignment, which places such a page better: there the colours run
+// into the lines as much as the lines are blurred, and the patches, too
+// small to see past that, come out off the page's lines. On a page just
+// found (`starting`) only a smear is anchored here, the rest is left as the
+// whole alignment placed it.
+bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting)
+{
     Quad outline;
     if (!ProjectQuad(pose_, target.Corners(), outline))
         return false;
@@ -126,22 +153,92 @@ bool PageTracker::Reanchor(const TargetModel& target, FrameContext& frame)
     if (roi.width < 16 || roi.height < 16)
         return false;
     const cv::Mat lines = ComputeLineMap(frame.Gray()(roi));
+    const cv::Matx33d toLines = Shift(roi.tl()) * pose_;
     std::vector<cv::Point2f> reference = target.trackPoints, found;
-    const PatchSearchResult search =
-        SearchPatches(target.lineMap, target.halfLineMap, Shift(roi.tl()) * pose_, lines, reference, found);
+    PatchSearchResult search = SearchPatches(target.lineMap, target.halfLineMap, toLines, lines, reference, found, smear_);
+    if (!Smeared() && search.meanScore < kSharpPatchScore) {
+        smear_ = frame.Blur();
+        if (!Smeared()) {
+            if (!starting)
+                blurredAnchorings_ = kBlurredAnchorings;
+            return false;
+        }
+        reference = target.trackPoints;
+        search = SearchPatches(target.lineMap, target.halfLineMap, toLines, lines, reference, found, smear_);
+        // A page just found, that the whole alignment may have failed to
+        // confirm, must match its smeared patches as closely as a sharp page
+        // matches its own: a look-alike that passed the detection matches a
+        // smear of some kind loosely, and its lines agree with the pose's
+        // about as well as a smeared page's.
+        if (starting && search.meanScore < kSharpPatchScore) {
+            smear_ = {};
+            return false;
+        }
+    } else if (Smeared()) {
+        FollowSmear(target, lines, toLines);
+    } else if (starting) {
+        return false;
+    }
+    if (Smeared())
+        KeepAcrossSmear(toLines, reference, found);
     for (auto& p : found)
         p += cv::Point2f(roi.tl());
-    // A blurred frame matches the sharp reference's patches only loosely,
-    // and its flow drifts further than the search reaches; it, and a search
-    // that lost many points, has the whole reference aligned again instead.
-    if (search.meanScore < kSharpPatchScore) {
-        blurredAnchorings_ = kBlurredAnchorings;
-        return Anchor(target, frame);
+    return int(found.size()) * 3 >= search.candidates * 2 &&
+           Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found);
+}
+
+// A smeared line's middle is flat along the smear, so the patch search
+// places a point across the smear closely and along it hardly at all: off
+// by pixels, and alike for neighbouring points, which moves the page. The
+// flow, which follows the frame's colours as well as its lines, places it
+// along the smear better; so there the points keep where the pose put them,
+// moved only a little of the way to where the search found them, which
+// takes out the flow's slow drift over many anchorings.
+void PageTracker::KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<cv::Point2f>& reference,
+                                  std::vector<cv::Point2f>& found) const
+{
+    constexpr double kAlongSmear = 0.15;
+    const double a = smear_.degrees * CV_PI / 180;
+    const cv::Point2d along(std::cos(a), std::sin(a));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const cv::Vec3d q = toLines * cv::Vec3d(reference[i].x, reference[i].y, 1);
+        const cv::Point2d predicted(q[0] / q[2], q[1] / q[2]);
+        const cv::Point2d shift = cv::Point2d(found[i]) - predicted;
+        found[i] = cv::Point2f(predicted + shift - (1 - kAlongSmear) * shift.dot(along) * along);
     }
-    if (int(found.size()) * 3 < search.candidates * 2 ||
-        !Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found))
-        return Anchor(target, frame);
-    return true;
+}
+
+// Every few points of the page, for comparing smears at a small cost.
+std::vector<cv::Point2f> PageTracker::SmearSample(const TargetModel& target) const
+{
+    std::vector<cv::Point2f> sample;
+    const std::size_t every = std::max<std::size_t>(1, target.trackPoints.size() / kSmearSamplePoints);
+    for (std::size_t i = 0; i < target.trackPoints.size(); i += every)
+        sample.push_back(target.trackPoints[i]);
+    return sample;
+}
+
+// On every other anchoring, a smear next to the one found (a little longer,
+// shorter, or turned either way), or none, is tried on a few points in turn
+// and kept if it matches better: a smear that changes as the phone moves is
+// followed at little cost.
+void PageTracker::FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines)
+{
+    constexpr float kLengthStep = 1.5f;
+    constexpr float kTurn = 11.25f;
+    if (++smearTurn_ % 2)
+        return;
+    const auto turned = [&](float by) { return std::fmod(smear_.degrees + by + 180.f, 180.f); };
+    const MotionBlur nearby[] = {{smear_.length - kLengthStep, smear_.degrees},
+                                 {smear_.length + kLengthStep, smear_.degrees},
+                                 {smear_.length, turned(-kTurn)},
+                                 {smear_.length, turned(kTurn)},
+                                 {}};
+    const MotionBlur other = nearby[std::size_t(smearTurn_ / 2) % std::size(nearby)];
+    const std::vector<cv::Point2f> sample = SmearSample(target);
+    if (SmearAgreement(target.lineMap, target.halfLineMap, toLines, lines, sample, other) >
+        SmearAgreement(target.lineMap, target.halfLineMap, toLines, lines, sample, smear_))
+        smear_ = other;
 }
 
 // Re-places every reference point that the current pose puts in view, by
@@ -179,6 +276,7 @@ bool PageTracker::Confirm(const TargetModel& target, cv::Size frame, const cv::M
         return false;
     }
     sinceAnchor_ = 0;
+    placed_ = int(found.size());
     reference_ = std::move(reference);
     image_ = std::move(found);
     return true;

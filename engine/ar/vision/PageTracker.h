@@ -12,10 +12,15 @@ namespace pagelift::vision {
 // with the frame's lines, so small errors do not add up over a long run.
 // After a detection the whole reference, warped by the pose, is aligned;
 // the periodic anchorings look for each point in a small patch around where
-// the pose puts it, and fall back to the whole reference on a blurred frame.
+// the pose puts it, and fall back to the whole reference on an evenly
+// blurred frame. A smeared frame has its patches smeared alike, by the
+// smear found on the frame when it first matched loosely, followed from
+// then on.
 class PageTracker {
 public:
     static constexpr int kAnchorInterval = 4;
+    // Points on which two smears are compared.
+    static constexpr int kSmearSamplePoints = 16;
 
     // Starts from a detected pose; false if the anchoring finds no page.
     bool Start(const TargetModel& target, const cv::Matx33d& pose, FrameContext& frame);
@@ -24,10 +29,20 @@ public:
     bool Track(const TargetModel& target, FrameContext& previous, FrameContext& current);
 
     const cv::Matx33d& Pose() const { return pose_; }
+    // Whether the last Track placed the points again on the reference.
+    bool Anchored() const { return anchored_; }
+    // Whether the frame around the page was found smeared. A short smear
+    // blurs about as an even blur does, and is followed as one.
+    bool Smeared() const { return smear_.Smeared(); }
 
 private:
     bool Anchor(const TargetModel& target, FrameContext& frame);
     bool Reanchor(const TargetModel& target, FrameContext& frame);
+    bool PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting);
+    void KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<cv::Point2f>& reference,
+                         std::vector<cv::Point2f>& found) const;
+    std::vector<cv::Point2f> SmearSample(const TargetModel& target) const;
+    void FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines);
     bool Confirm(const TargetModel& target, cv::Size frame, const cv::Mat& lines, const cv::Matx33d& toLines,
                  std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found);
     bool Align(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toRoi,
@@ -39,6 +54,10 @@ private:
     std::vector<cv::Point2f> reference_; // fixed reference position of each point
     std::vector<cv::Point2f> image_;     // where each point is in the last frame
     int sinceAnchor_ = 0;
+    int placed_ = 0;     // points the last anchoring placed
+    bool anchored_ = false;
+    MotionBlur smear_;   // the frame's smear, as last found: it lasts
+    int smearTurn_ = 0;  // which smear next to it is tried next
     int blurredAnchorings_ = 0; // periodic anchorings left that skip the patch search
 };
 

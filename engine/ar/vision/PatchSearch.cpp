@@ -2,8 +2,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace pagelift::vision {
 
@@ -12,8 +14,11 @@ namespace {
 constexpr int kHalfSide = 5;
 constexpr int kSide = 2 * kHalfSide + 1;
 constexpr int kArea = kSide * kSide;
-constexpr int kShifts = 2 * kPatchReach + 1;
+constexpr int kMaxShifts = 2 * kSmearedPatchReach + 1;
 constexpr float kMinScore = 0.3f;
+// Half of the line map's kernel: its closing keeps of the frame's darkness
+// only what is narrower than that kernel.
+constexpr int kOpenReach = 3;
 
 using Patch = std::array<float, kArea>;
 
@@ -28,35 +33,159 @@ float Bilinear(const cv::Mat& image, float x, float y)
     return (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) + fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
 }
 
-// The reference's lines as the pose shows them around `centre`, zero mean
-// and unit length; false when there are no lines to align on.
-bool DrawPatch(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point centre, Patch& patch)
+// The reference's lines as the pose shows them in a box of `size` whose
+// top-left corner is `corner`, row by row. Along a row the pose's numerators
+// and denominator each grow by a fixed step.
+void Draw(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point corner, cv::Size size, float* out)
 {
-    float sum = 0;
-    for (int v = 0; v < kSide; ++v) {
-        for (int u = 0; u < kSide; ++u) {
-            const double x = centre.x + u - kHalfSide, y = centre.y + v - kHalfSide;
-            const double w = toReference(2, 0) * x + toReference(2, 1) * y + toReference(2, 2);
-            const double rx = (toReference(0, 0) * x + toReference(0, 1) * y + toReference(0, 2)) / w;
-            const double ry = (toReference(1, 0) * x + toReference(1, 1) * y + toReference(1, 2)) / w;
-            patch[std::size_t(v * kSide + u)] = Bilinear(reference, float(rx), float(ry));
-            sum += patch[std::size_t(v * kSide + u)];
+    for (int v = 0; v < size.height; ++v) {
+        const double x = corner.x, y = corner.y + v;
+        double nx = toReference(0, 0) * x + toReference(0, 1) * y + toReference(0, 2);
+        double ny = toReference(1, 0) * x + toReference(1, 1) * y + toReference(1, 2);
+        double w = toReference(2, 0) * x + toReference(2, 1) * y + toReference(2, 2);
+        for (int u = 0; u < size.width; ++u) {
+            *out++ = Bilinear(reference, float(nx / w), float(ny / w));
+            nx += toReference(0, 0);
+            ny += toReference(1, 0);
+            w += toReference(2, 0);
         }
     }
+}
+
+// Less than a faint line's worth of variation: nothing to align on.
+constexpr float kMinSquares = kArea * 16.f;
+
+// Zero mean and unit length; false when the sum of squares about the mean
+// is under `minSquares`.
+bool Normalise(Patch& patch, float minSquares = kMinSquares)
+{
+    float sum = 0;
+    for (const float value : patch)
+        sum += value;
     const float mean = sum / kArea;
     float squares = 0;
     for (float& value : patch) {
         value -= mean;
         squares += value * value;
     }
-    // Less than a faint line's worth of variation: nothing to align on.
-    if (squares < kArea * 16.f)
+    if (!(squares >= minSquares))
         return false;
     const float scale = 1 / std::sqrt(squares);
     for (float& value : patch)
         value *= scale;
     return true;
 }
+
+// Draws the reference's patches as a smeared frame shows them: the smear,
+// and then the line map's closing, which keeps only a smeared line's
+// middle. The patch is drawn with a margin that the smear and the closing
+// use up.
+class PatchDrawer {
+public:
+    explicit PatchDrawer(const MotionBlur& smear) : smeared_(smear.Smeared())
+    {
+        if (!smeared_)
+            return;
+        const cv::Mat kernel = MotionKernel(smear.length, smear.degrees);
+        smearReach_ = cv::Point(kernel.cols / 2, kernel.rows / 2);
+        for (int y = 0; y < kernel.rows; ++y) {
+            for (int x = 0; x < kernel.cols; ++x) {
+                if (const float w = kernel.at<float>(y, x); w > 0)
+                    taps_.push_back({x - smearReach_.x, y - smearReach_.y, w});
+            }
+        }
+        // The smear uses up a margin across the rows and down the columns as
+        // far as it reaches either way, the closing its own on every side.
+        margin_ = smearReach_ + cv::Point(2 * kOpenReach, 2 * kOpenReach);
+        drawnSize_ = cv::Size(kSide + 2 * margin_.x, kSide + 2 * margin_.y);
+        drawn_.resize(std::size_t(drawnSize_.area()));
+    }
+
+    bool operator()(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point centre, Patch& patch)
+    {
+        if (!smeared_) {
+            Draw(reference, toReference, centre - cv::Point(kHalfSide, kHalfSide), {kSide, kSide}, patch.data());
+            return Normalise(patch);
+        }
+        Draw(reference, toReference, centre - cv::Point(kHalfSide, kHalfSide) - margin_, drawnSize_, drawn_.data());
+        // Whether there are lines to align on is judged before the smear,
+        // which leaves even a clear line faint.
+        for (int v = 0; v < kSide; ++v)
+            std::copy_n(drawn_.data() + (v + margin_.y) * drawnSize_.width + margin_.x, kSide, patch.data() + v * kSide);
+        if (!Normalise(patch))
+            return false;
+        Smear();
+        TakeOutLines(patch);
+        return Normalise(patch, 1e-3f);
+    }
+
+private:
+    // The drawn box smeared; what is left is the patch with the closing's
+    // margin.
+    void Smear()
+    {
+        const int side = kSide + 4 * kOpenReach;
+        smearedPatch_.assign(std::size_t(side * side), 0.f);
+        for (int y = 0; y < side; ++y) {
+            float* out = smearedPatch_.data() + y * side;
+            for (const Tap& tap : taps_) {
+                const float* in =
+                    drawn_.data() + (y + smearReach_.y + tap.dy) * drawnSize_.width + smearReach_.x + tap.dx;
+                for (int x = 0; x < side; ++x)
+                    out[x] += tap.weight * in[x];
+            }
+        }
+    }
+
+    // The smeared lines less their opening (the darkness that a square of
+    // the line map's kernel fits under), which is what the line map's closing
+    // leaves of them.
+    void TakeOutLines(Patch& patch)
+    {
+        // The lowest or highest of 2 * kOpenReach + 1 values across the rows
+        // or down the columns; the result is smaller by that on its axis.
+        const auto pass = [](const std::vector<float>& in, cv::Size size, bool across, bool lowest,
+                             std::vector<float>& out) {
+            constexpr int reach = kOpenReach;
+            const cv::Size result(size.width - (across ? 2 * reach : 0), size.height - (across ? 0 : 2 * reach));
+            out.resize(std::size_t(result.area()));
+            const int step = across ? 1 : size.width;
+            for (int y = 0; y < result.height; ++y) {
+                for (int x = 0; x < result.width; ++x) {
+                    const float* from = in.data() + y * size.width + x;
+                    float best = *from;
+                    for (int k = 1; k <= 2 * reach; ++k)
+                        best = lowest ? std::min(best, from[k * step]) : std::max(best, from[k * step]);
+                    out[std::size_t(y * result.width + x)] = best;
+                }
+            }
+            return result;
+        };
+        const int side = kSide + 4 * kOpenReach;
+        cv::Size size = pass(smearedPatch_, {side, side}, true, true, across_);
+        size = pass(across_, size, false, true, down_);
+        size = pass(down_, size, true, false, across_);
+        pass(across_, size, false, false, down_);
+        for (int v = 0; v < kSide; ++v) {
+            for (int u = 0; u < kSide; ++u) {
+                patch[std::size_t(v * kSide + u)] =
+                    smearedPatch_[std::size_t((v + 2 * kOpenReach) * side + u + 2 * kOpenReach)] - down_[std::size_t(v * kSide + u)];
+            }
+        }
+    }
+
+    struct Tap {
+        int dx, dy;
+        float weight;
+    };
+
+    bool smeared_;
+    std::vector<Tap> taps_;
+    cv::Point smearReach_{0, 0}; // across the rows and down the columns
+    cv::Point margin_{0, 0};
+    cv::Size drawnSize_;
+    std::vector<float> drawn_, smearedPatch_, across_, down_;
+};
 
 // Normalised correlation of the patch with the lines whose top-left corner
 // is `corner`.
@@ -85,10 +214,75 @@ float PeakOffset(float before, float at, float after)
     return curve < 0 ? std::clamp(0.5f * (before - after) / curve, -0.5f, 0.5f) : 0;
 }
 
-} // namespace
+struct Match {
+    cv::Point2f at;
+    float score;
+};
 
-PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
-                   const cv::Mat& lines, std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found)
+// The score at every shift, row by row; NaN where not worked out.
+using Scores = std::array<float, kMaxShifts * kMaxShifts>;
+
+float ScoreAt(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, int dx, int dy, Scores& scores)
+{
+    float& score = scores[std::size_t((dy + reach) * (2 * reach + 1) + dx + reach)];
+    if (std::isnan(score))
+        score = Score(patch, lines, centre + cv::Point(dx - kHalfSide, dy - kHalfSide));
+    return score;
+}
+
+// The best of every shift; returns its index.
+int BestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, Scores& scores)
+{
+    const int shifts = 2 * reach + 1;
+    int best = 0;
+    for (int at = 0; at < shifts * shifts; ++at) {
+        scores[std::size_t(at)] = Score(patch, lines, centre + cv::Point(at % shifts - reach - kHalfSide, at / shifts - reach - kHalfSide));
+        if (scores[std::size_t(at)] > scores[std::size_t(best)])
+            best = at;
+    }
+    return best;
+}
+
+// A smeared patch's scores change slowly from shift to shift: every other
+// shift is tried, and from the best of them the search climbs to the best
+// neighbour until none is better. Returns the index of the top, whose four
+// neighbours are worked out.
+int ClimbToBestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, Scores& scores)
+{
+    scores.fill(std::numeric_limits<float>::quiet_NaN());
+    cv::Point best(0, 0);
+    float top = -2;
+    for (int dy = -reach + 1; dy < reach; dy += 2) {
+        for (int dx = -reach + 1; dx < reach; dx += 2) {
+            if (const float score = ScoreAt(patch, lines, centre, reach, dx, dy, scores); score > top) {
+                top = score;
+                best = {dx, dy};
+            }
+        }
+    }
+    for (bool climbed = true; climbed;) {
+        climbed = false;
+        const cv::Point from = best;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point next = from + cv::Point(dx, dy);
+                if (std::abs(next.x) > reach || std::abs(next.y) > reach)
+                    continue;
+                if (const float score = ScoreAt(patch, lines, centre, reach, next.x, next.y, scores); score > top) {
+                    top = score;
+                    best = next;
+                    climbed = true;
+                }
+            }
+        }
+    }
+    return (best.y + reach) * (2 * reach + 1) + best.x + reach;
+}
+
+// Looks for every point; `found` gets each point's match, or none.
+template <typename OnMatch>
+int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
+           const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear, OnMatch&& onMatch)
 {
     // A page seen small is drawn from the half-size reference, so its thin
     // lines are not lost between the samples.
@@ -98,44 +292,62 @@ PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& ha
     const cv::Mat& drawn = half ? halfReferenceLines : referenceLines;
     const cv::Matx33d toReference =
         (half ? cv::Matx33d(0.5, 0, 0, 0, 0.5, 0, 0, 0, 1) : cv::Matx33d::eye()) * toLines.inv();
-    constexpr int kBorder = kHalfSide + kPatchReach;
-    std::size_t kept = 0;
-    PatchSearchResult result;
-    float scoreSum = 0;
-    found.clear();
+    const int reach = smear.Smeared() ? kSmearedPatchReach : kPatchReach;
+    const int shifts = 2 * reach + 1;
+    const int border = kHalfSide + reach;
+    PatchDrawer draw(smear);
+    int candidates = 0;
     Patch patch;
-    std::array<float, kShifts * kShifts> scores;
-    for (const cv::Point2f& point : reference) {
-        const cv::Vec3d q = toLines * cv::Vec3d(point.x, point.y, 1);
+    Scores scores;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const cv::Vec3d q = toLines * cv::Vec3d(points[i].x, points[i].y, 1);
         const cv::Point2f predicted(float(q[0] / q[2]), float(q[1] / q[2]));
         const cv::Point centre(int(std::lround(predicted.x)), int(std::lround(predicted.y)));
-        if (!(q[2] > 0) || centre.x < kBorder || centre.y < kBorder || centre.x >= lines.cols - kBorder ||
-            centre.y >= lines.rows - kBorder || !DrawPatch(drawn, toReference, centre, patch))
+        if (!(q[2] > 0) || centre.x < border || centre.y < border || centre.x >= lines.cols - border ||
+            centre.y >= lines.rows - border || !draw(drawn, toReference, centre, patch))
             continue;
-        ++result.candidates;
-        int best = 0;
-        for (int dy = 0; dy < kShifts; ++dy) {
-            for (int dx = 0; dx < kShifts; ++dx) {
-                const int at = dy * kShifts + dx;
-                scores[std::size_t(at)] =
-                    Score(patch, lines, centre + cv::Point(dx - kPatchReach - kHalfSide, dy - kPatchReach - kHalfSide));
-                if (scores[std::size_t(at)] > scores[std::size_t(best)])
-                    best = at;
-            }
-        }
-        const int bx = best % kShifts, by = best / kShifts;
-        if (scores[std::size_t(best)] < kMinScore || bx == 0 || by == 0 || bx == kShifts - 1 || by == kShifts - 1)
+        ++candidates;
+        const int best = smear.Smeared() ? ClimbToBestShift(patch, lines, centre, reach, scores)
+                                         : BestShift(patch, lines, centre, reach, scores);
+        const int bx = best % shifts, by = best / shifts;
+        if (scores[std::size_t(best)] < kMinScore || bx == 0 || by == 0 || bx == shifts - 1 || by == shifts - 1)
             continue;
-        const auto s = [&](int x, int y) { return scores[std::size_t(y * kShifts + x)]; };
-        const cv::Point2f shift(float(bx - kPatchReach) + PeakOffset(s(bx - 1, by), s(bx, by), s(bx + 1, by)),
-                                float(by - kPatchReach) + PeakOffset(s(bx, by - 1), s(bx, by), s(bx, by + 1)));
-        scoreSum += scores[std::size_t(best)];
-        reference[kept++] = point;
-        found.push_back(predicted + shift);
+        const auto s = [&](int x, int y) { return scores[std::size_t(y * shifts + x)]; };
+        const cv::Point2f shift(float(bx - reach) + PeakOffset(s(bx - 1, by), s(bx, by), s(bx + 1, by)),
+                                float(by - reach) + PeakOffset(s(bx, by - 1), s(bx, by), s(bx, by + 1)));
+        onMatch(i, Match{predicted + shift, scores[std::size_t(best)]});
     }
+    return candidates;
+}
+
+} // namespace
+
+PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
+                                const cv::Mat& lines, std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found,
+                                const MotionBlur& smear)
+{
+    std::size_t kept = 0;
+    float scoreSum = 0;
+    found.clear();
+    PatchSearchResult result;
+    result.candidates = Search(referenceLines, halfReferenceLines, toLines, lines, reference, smear,
+                               [&](std::size_t i, const Match& match) {
+                                   scoreSum += match.score;
+                                   reference[kept++] = reference[i];
+                                   found.push_back(match.at);
+                               });
     reference.resize(kept);
     result.meanScore = kept ? scoreSum / float(kept) : 0;
     return result;
+}
+
+float SmearAgreement(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
+                     const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear)
+{
+    float scoreSum = 0;
+    const int candidates = Search(referenceLines, halfReferenceLines, toLines, lines, points, smear,
+                                  [&](std::size_t, const Match& match) { scoreSum += match.score; });
+    return candidates ? scoreSum / float(candidates) : 0;
 }
 
 } // namespace pagelift::vision

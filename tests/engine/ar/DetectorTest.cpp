@@ -3,28 +3,14 @@
 #include "engine/ar/ColouringPage.h"
 #include "engine/ar/SyntheticCamera.h"
 #include "engine/ar/TargetBuilder.h"
-#include "engine/ar/vision/Geometry.h"
 #include "engine/ar/vision/LineMap.h"
 #include "engine/ar/vision/RgbaView.h"
+#include "tests/engine/ar/OutlineError.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace pagelift::vision {
 namespace {
-
-// Root mean square of the corner errors of a pose's outline, in pixels.
-double OutlineError(const cv::Matx33d& pose, const TargetModel& model, const PageOutline& truth)
-{
-    Quad outline;
-    if (!ProjectQuad(pose, model.Corners(), outline))
-        return 1e9;
-    double sum = 0;
-    for (int i = 0; i < 4; ++i)
-        sum += std::pow(outline[i].x - truth[i].x, 2) + std::pow(outline[i].y - truth[i].y, 2);
-    return std::sqrt(sum / 4);
-}
 
 // A phone moved during the exposure smears the page along the motion by 10
 // to 15 pixels. The page is still detected from that one frame, its outline

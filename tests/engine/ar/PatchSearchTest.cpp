@@ -1,6 +1,9 @@
 #include "engine/ar/ColouringPage.h"
 #include "engine/ar/TargetBuilder.h"
+#include "engine/ar/vision/LineMap.h"
+#include "engine/ar/vision/MotionBlur.h"
 #include "engine/ar/vision/PatchSearch.h"
+#include "engine/ar/vision/RgbaView.h"
 #include "engine/ar/vision/TargetModel.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,61 @@ TEST(PatchSearch, FindsPointsWhereTheTruePosePutsThem)
         // To a fraction of a pixel; the fit of the pose averages the rest.
         EXPECT_LT(errors[errors.size() / 2], 0.25) << c.what;
         EXPECT_LT(errors.back(), 1.0) << c.what;
+    }
+}
+
+// A coloured page filmed under a pose (from the reference's pixels) and
+// smeared as `smear` says, as the frame's line map shows it.
+cv::Mat SmearedFrameLines(const RgbaBuffer& page, cv::Size reference, const cv::Matx33d& pose, const MotionBlur& smear)
+{
+    const double s = double(reference.width) / page.width;
+    cv::Mat gray = GrayFromRgba(RgbaView(page)), frame;
+    cv::warpPerspective(gray, frame, pose * cv::Matx33d(s, 0, 0, 0, s, 0, 0, 0, 1), cv::Size(640, 480), cv::INTER_AREA,
+                        cv::BORDER_CONSTANT, cv::Scalar(200));
+    return ComputeLineMap(Smear(frame, smear));
+}
+
+// The page is tilted and coloured in; a pose a few pixels off the truth is
+// given, and the points must be found where the true pose puts them.
+double MedianError(const std::vector<cv::Point2f>& reference, const std::vector<cv::Point2f>& found, const cv::Matx33d& truth)
+{
+    std::vector<double> errors;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const cv::Vec3d q = truth * cv::Vec3d(reference[i].x, reference[i].y, 1);
+        errors.push_back(cv::norm(cv::Point2d(found[i]) - cv::Point2d(q[0] / q[2], q[1] / q[2])));
+    }
+    std::sort(errors.begin(), errors.end());
+    return errors.empty() ? 1e9 : errors[errors.size() / 2];
+}
+
+const cv::Matx33d kTilted(1.05, 0.12, 110, -0.06, 0.95, 95, 0.00025, -0.0001, 1);
+
+// Under a smear the frame's lines are wide and faint: the patches, smeared
+// alike, find the points, also further off than a sharp frame's reach.
+TEST(PatchSearch, UnderASmearThePatchesSmearedAlikeFindThePoints)
+{
+    const RgbaBuffer art = DrawLineArtPage(7, 840, 594);
+    const TargetModel target(BuildTarget("page", 297, 210, art));
+    const RgbaBuffer coloured = ColourInPage(art, 3);
+    struct Case {
+        const char* what;
+        MotionBlur smear;
+        cv::Point2d drift;
+    };
+    const Case cases[] = {
+        {"15 px along the rows", {15, 0}, {1.5, -1.0}},
+        {"12 px at 60 degrees, 4 px off", {12, 60}, {-3.0, 2.6}},
+        {"20 px at 125 degrees", {20, 125}, {0.8, 1.9}},
+    };
+    for (const Case& c : cases) {
+        const cv::Mat lines = SmearedFrameLines(coloured, target.size, kTilted, c.smear);
+        const cv::Matx33d given = cv::Matx33d(1, 0, -c.drift.x, 0, 1, -c.drift.y, 0, 0, 1) * kTilted;
+        std::vector<cv::Point2f> reference = target.trackPoints, found;
+        const PatchSearchResult result =
+            SearchPatches(target.lineMap, target.halfLineMap, given, lines, reference, found, c.smear);
+        EXPECT_GT(found.size() * 10, std::size_t(result.candidates) * 7) << c.what;
+        EXPECT_GT(result.meanScore, 0.8f) << c.what;
+        EXPECT_LT(MedianError(reference, found, kTilted), 1.5) << c.what;
     }
 }
 

@@ -1,0 +1,71 @@
+#include "engine/ar/ColouringPage.h"
+#include "engine/ar/SyntheticCamera.h"
+#include "engine/ar/TargetBuilder.h"
+#include "engine/ar/vision/LineMap.h"
+#include "engine/ar/vision/PageTracker.h"
+#include "engine/ar/vision/RgbaView.h"
+#include "tests/engine/ar/OutlineError.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <optional>
+
+namespace pagelift::vision {
+namespace {
+
+// A phone moved while the shutter was open smears the page along its
+// motion: its lines come out wide and faint on one axis only. Started from
+// the page's true pose, the tracker keeps the page as it turns, tilts and
+// shrinks, its outline within 5 pixels on nine frames in ten.
+TEST(PageTracker, KeepsASmearedPageFromItsTruePose)
+{
+    const RgbaBuffer art = DrawLineArtPage(31, 840, 594);
+    const TargetModel target(BuildTarget("page", 297, 210, art));
+    const RgbaBuffer coloured = ColourInPage(art, 12);
+    const auto moving = [](int f) {
+        return std::optional(SyntheticPose{float(15 + 0.6 * f), float(40 + f), float(0.3 * f), float(0.7 - 0.005 * f),
+                                           float(0.5 + 0.002 * f), 0.5f});
+    };
+    struct Case {
+        const char* what;
+        float length, degrees;
+    };
+    const Case cases[] = {{"15 px along the rows", 15, 0}, {"12 px at 60 degrees", 12, 60}};
+    for (const Case& c : cases) {
+        SyntheticCamera camera(640, 480, {{coloured, moving}}, 3);
+        SyntheticLook look;
+        look.motionBlurLength = c.length;
+        look.motionBlurDegrees = c.degrees;
+        camera.SetLook(look);
+        PageTracker tracker;
+        std::optional<FrameContext> previous;
+        RgbaBuffer frame;
+        int close = 0, frames = 0;
+        for (int i = 0; i < 50 && camera.Read(frame); ++i) {
+            FrameContext current(GrayFromRgba(RgbaView(frame)));
+            const PageOutline truth = *camera.GroundTruth()[0];
+            bool kept = false;
+            if (!previous) {
+                const auto corners = target.Corners();
+                std::vector<cv::Point2f> to;
+                for (const Point2& p : truth)
+                    to.emplace_back(p.x, p.y);
+                const cv::Matx33d pose = cv::getPerspectiveTransform(std::vector<cv::Point2f>(corners.begin(), corners.end()), to);
+                kept = tracker.Start(target, pose, current);
+            } else {
+                kept = tracker.Track(target, *previous, current);
+            }
+            ASSERT_TRUE(kept) << c.what << ", frame " << i;
+            ++frames;
+            close += OutlineError(tracker.Pose(), target, truth) <= 5;
+            previous.emplace(std::move(current));
+        }
+        EXPECT_TRUE(tracker.Smeared()) << c.what;
+        EXPECT_GE(close * 10, frames * 9) << c.what;
+    }
+}
+
+} // namespace
+} // namespace pagelift::vision
