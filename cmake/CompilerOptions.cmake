@@ -33,8 +33,12 @@ endif()
 if(PAGELIFT_SANITIZE)
   # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once
   # the sanitizers instrument them; the plain build keeps the warning.
+  # -O1, the sanitizers' own advice, whatever the build type: instrumented code
+  # compiles in about half the time it takes at -O2, and the optimiser folds
+  # away fewer of the accesses the checks watch. The other builds run the
+  # same tests at -O2 and -O3.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -Wno-maybe-uninitialized)
+    -Wno-maybe-uninitialized -O1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -57,7 +57,13 @@ function(pagelift_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# `unit_tests` builds the unit tests alone; `all_tests` builds every test and,
+# through their dependencies, the tools and files they run, but no benchmark
+# or tool that no test runs (what CI builds).
 function(pagelift_finish_tests)
   get_property(unit GLOBAL PROPERTY PAGELIFT_TESTS_unit)
+  get_property(integration GLOBAL PROPERTY PAGELIFT_TESTS_integration)
+  get_property(e2e GLOBAL PROPERTY PAGELIFT_TESTS_e2e)
   add_custom_target(unit_tests DEPENDS ${unit})
+  add_custom_target(all_tests DEPENDS ${unit} ${integration} ${e2e})
 endfunction()
