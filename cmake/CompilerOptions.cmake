@@ -31,14 +31,16 @@ if(PAGELIFT_LINE_TABLES_ONLY)
 endif()
 
 if(PAGELIFT_SANITIZE)
-  # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once
-  # the sanitizers instrument them; the plain build keeps the warning.
   # -O1, the sanitizers' own advice, whatever the build type: instrumented code
   # compiles in about half the time it takes at -O2, and the optimiser folds
   # away fewer of the accesses the checks watch. The other builds run the
   # same tests at -O2 and -O3.
+  # g++ 12 reports maybe-uninitialized falsely inside std::regex and Beast once
+  # the sanitizers instrument them, and at -O1 stringop-overflow on a vector
+  # shrunk by a size it cannot prove large enough (a resize(size() - n) it
+  # takes for a growth by nearly 2^64); the plain builds keep both warnings.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -Wno-maybe-uninitialized -O1)
+    -O1 -Wno-maybe-uninitialized -Wno-stringop-overflow)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
