@@ -93,7 +93,7 @@ TEST(TargetDatabase, RefusesEveryKindOfBadPair)
         const char* error;
     };
     const Case cases[] = {
-        {"truncated", [](auto&, auto& d) { d.resize(d.size() - 10); }, "truncated"},
+        {"truncated", [](auto&, auto& d) { d.erase(d.end() - 10, d.end()); }, "truncated"},
         {"empty data", [](auto&, auto& d) { d.clear(); }, "truncated"},
         {"one bit flipped", [](auto&, auto& d) { d[d.size() / 2] ^= 0x10; }, "checksum"},
         {"trailing bytes", [](auto&, auto& d) { d.push_back(0); }, "trailing"},
