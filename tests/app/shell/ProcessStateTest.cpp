@@ -24,7 +24,9 @@ TEST_F(ProcessStateTest, ForgetLeavesNothingOfTheRunBefore)
     Listener listener;
     GlobalData::Instance().userContent = "the account of the run before";
     GameConfigStatic::config.Config_PreviewInGame = 1;
-    BundleVersionChecker::versionBundle = "7";
+    // From a string, not the literal: g++ 12 at -O3 takes assigning the
+    // literal for an overlapping copy (a false -Wrestrict).
+    BundleVersionChecker::versionBundle = std::string("7");
     BundleManager::ListModels.Set("dog", nullptr);
     Subject::Attach(&listener, { SubjectType::BackgroundMusicVolumeChanged });
     Input::Instance().SetWantsText(true);
