@@ -81,6 +81,7 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
 {
     pose_ = pose;
     sinceAnchor_ = 0;
+    lastPose_.reset();
     smear_ = {};
     blurredAnchorings_ = 0;
     reference_.clear();
@@ -99,6 +100,33 @@ bool PageTracker::Track(const TargetModel& target, FrameContext& previous, Frame
     anchored_ = false;
     if (int(image_.size()) < kMinPoints)
         return false;
+    const cv::Matx33d last = pose_;
+    const bool moved = AnchorWhereTheMotionLeads(target, current);
+    lastPose_ = last;
+    return moved || FlowAndAnchor(target, previous, current);
+}
+
+// A periodic anchoring places every point afresh, so the pose only has to
+// come within the patch search's reach: the page's motion over the last
+// frame, carried on, puts it there about as well as the flow does, at a
+// fraction of the flow's cost, which is most of a tracked frame's. A frame
+// the prediction does not anchor is followed by the flow after all.
+bool PageTracker::AnchorWhereTheMotionLeads(const TargetModel& target, FrameContext& current)
+{
+    if (sinceAnchor_ + 1 < kAnchorInterval || blurredAnchorings_ > 0 || !lastPose_)
+        return false;
+    const cv::Matx33d before = pose_;
+    pose_ = pose_ * lastPose_->inv() * pose_;
+    if (PatchAnchor(target, current, false)) {
+        anchored_ = true;
+        return true;
+    }
+    pose_ = before;
+    return false;
+}
+
+bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previous, FrameContext& current)
+{
     std::vector<cv::Point2f> moved;
     std::vector<unsigned char> status;
     std::vector<float> error;

@@ -3,6 +3,8 @@
 #include "engine/ar/vision/FrameContext.h"
 #include "engine/ar/vision/TargetModel.h"
 
+#include <optional>
+
 namespace pagelift::vision {
 
 // Follows one found page from frame to frame. Points of the page's line
@@ -36,6 +38,8 @@ public:
     bool Smeared() const { return smear_.Smeared(); }
 
 private:
+    bool AnchorWhereTheMotionLeads(const TargetModel& target, FrameContext& current);
+    bool FlowAndAnchor(const TargetModel& target, FrameContext& previous, FrameContext& current);
     bool Anchor(const TargetModel& target, FrameContext& frame);
     bool Reanchor(const TargetModel& target, FrameContext& frame);
     bool PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting);
@@ -51,6 +55,7 @@ private:
              std::vector<cv::Point2f>& image, double threshold);
 
     cv::Matx33d pose_;
+    std::optional<cv::Matx33d> lastPose_; // in the frame before
     std::vector<cv::Point2f> reference_; // fixed reference position of each point
     std::vector<cv::Point2f> image_;     // where each point is in the last frame
     int sinceAnchor_ = 0;

@@ -15,6 +15,15 @@
 namespace pagelift::vision {
 namespace {
 
+cv::Matx33d TruePose(const TargetModel& target, const PageOutline& truth)
+{
+    const auto corners = target.Corners();
+    std::vector<cv::Point2f> to;
+    for (const Point2& p : truth)
+        to.emplace_back(p.x, p.y);
+    return cv::getPerspectiveTransform(std::vector<cv::Point2f>(corners.begin(), corners.end()), to);
+}
+
 // A phone moved while the shutter was open smears the page along its
 // motion: its lines come out wide and faint on one axis only. Started from
 // the page's true pose, the tracker keeps the page as it turns, tilts and
@@ -48,12 +57,7 @@ TEST(PageTracker, KeepsASmearedPageFromItsTruePose)
             const PageOutline truth = *camera.GroundTruth()[0];
             bool kept = false;
             if (!previous) {
-                const auto corners = target.Corners();
-                std::vector<cv::Point2f> to;
-                for (const Point2& p : truth)
-                    to.emplace_back(p.x, p.y);
-                const cv::Matx33d pose = cv::getPerspectiveTransform(std::vector<cv::Point2f>(corners.begin(), corners.end()), to);
-                kept = tracker.Start(target, pose, current);
+                kept = tracker.Start(target, TruePose(target, truth), current);
             } else {
                 kept = tracker.Track(target, *previous, current);
             }
@@ -64,6 +68,33 @@ TEST(PageTracker, KeepsASmearedPageFromItsTruePose)
         }
         EXPECT_TRUE(tracker.Smeared()) << c.what;
         EXPECT_GE(close * 10, frames * 9) << c.what;
+    }
+}
+
+// An anchoring frame takes the page's motion over the last frame as its
+// guess of the pose, instead of the flow. A phone jerked on such a frame
+// moves the page further than the search reaches from that guess; the flow
+// then follows the page all the same.
+TEST(PageTracker, KeepsAPageThatJerksOnAnAnchoringFrame)
+{
+    const RgbaBuffer art = DrawLineArtPage(32, 840, 594);
+    const TargetModel target(BuildTarget("page", 297, 210, art));
+    const auto jerking = [](int f) {
+        // Steady, then 12 pixels to the right on the frames that anchor.
+        const float jerks = float(f / PageTracker::kAnchorInterval);
+        return std::optional(SyntheticPose{20, 30, 0, 0.6f, 0.4f + 0.002f * f + 0.019f * jerks, 0.5f});
+    };
+    SyntheticCamera camera(640, 480, {{ColourInPage(art, 13), jerking}}, 4);
+    PageTracker tracker;
+    std::optional<FrameContext> previous;
+    RgbaBuffer frame;
+    for (int i = 0; i < 3 * PageTracker::kAnchorInterval + 1 && camera.Read(frame); ++i) {
+        FrameContext current(GrayFromRgba(RgbaView(frame)));
+        const PageOutline truth = *camera.GroundTruth()[0];
+        const bool kept = previous ? tracker.Track(target, *previous, current) : tracker.Start(target, TruePose(target, truth), current);
+        ASSERT_TRUE(kept) << "frame " << i;
+        EXPECT_LT(OutlineError(tracker.Pose(), target, truth), 2.0) << "frame " << i;
+        previous.emplace(std::move(current));
     }
 }
 
