@@ -140,11 +140,17 @@ void ColdDetection(const PageSet& pages)
 }
 
 // 3. Sequences of background only, and of a page that is not in the database.
-void FalseFound(const PageSet& pages)
+struct FalseCount {
+    int frames = 0, seen = 0, found = 0;
+};
+
+// Six sequences of 100 frames, every other one with the stranger page in
+// view; a smear, if any, turns by 30 degrees from one sequence to the next.
+FalseCount CountFalseFound(const PageSet& pages, float smear)
 {
     ImageTracker tracker;
     tracker.SetTargets(pages.Records());
-    int frames = 0, seen = 0, found = 0;
+    FalseCount count;
     const RgbaBuffer stranger = ColourInPage(DrawLineArtPage(999, 840, 594), 3);
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         std::vector<SyntheticPage> shown;
@@ -153,19 +159,29 @@ void FalseFound(const PageSet& pages)
                                  return std::optional<SyntheticPose>(SyntheticPose{float(10 + f % 40), 30, 0, 0.6f, 0.5f, 0.5f});
                              }});
         SyntheticCamera camera(kWidth, kHeight, shown, seed * 31);
+        if (smear > 0)
+            camera.SetLook({.motionBlurLength = smear, .motionBlurDegrees = float(seed * 30)});
         RgbaBuffer frame;
         tracker.Reset();
         for (int i = 0; i < 100 && camera.Read(frame); ++i) {
-            ++frames;
+            ++count.frames;
             for (const auto& r : tracker.Process(frame)) {
-                seen += r.seen;
-                found += r.found;
+                count.seen += r.seen;
+                count.found += r.found;
             }
         }
     }
+    return count;
+}
+
+void FalseFound(const PageSet& pages)
+{
+    const FalseCount sharp = CountFalseFound(pages, 0);
+    const FalseCount smeared = CountFalseFound(pages, 15);
     std::printf("## 3. Frames without a database page\n\n%d frames (backgrounds, and a page not in the database): %d "
-                "verified detections, %d found\n\n",
-                frames, seen, found);
+                "verified detections, %d found\n\nthe same smeared by 15 px of motion: %d frames, %d verified detections, "
+                "%d found\n\n",
+                sharp.frames, sharp.seen, sharp.found, smeared.frames, smeared.seen, smeared.found);
 }
 
 // 4. The page slides into view; frames from its first frame fully in view

@@ -21,8 +21,10 @@ constexpr int kBlurredFeatures = 200;
 constexpr double kViewBlur = 3;
 constexpr float kScaleStep = 1.4f;
 constexpr int kMaxTrackPoints = 160;
-// Smears of 10 and 15 pixels are both found most often at this scale.
-constexpr double kSmearedFrameScale = 1.5;
+// A smeared frame is searched at two thirds and at half of its size: each
+// finds pages smeared by 15 pixels that the other misses, and together they
+// find a sixth more than either.
+constexpr double kSmearedFrameScales[] = {1.5, 2};
 
 cv::Ptr<cv::ORB> MakeOrb(int features)
 {
@@ -135,16 +137,22 @@ FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask)
         orb->detectAndCompute(frame.Lines(), mask, features.keypoints, features.descriptors);
         return features;
     }
-    constexpr double shrink = 1 / kSmearedFrameScale;
-    cv::Mat small, smallMask;
-    cv::resize(frame.Gray(), small, cv::Size(), shrink, shrink, cv::INTER_AREA);
-    if (!mask.empty())
-        cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
-    orb->detectAndCompute(ComputeLineMap(small), smallMask, features.keypoints, features.descriptors);
-    for (cv::KeyPoint& k : features.keypoints) {
-        k.pt *= float(kSmearedFrameScale);
-        k.size *= float(kSmearedFrameScale);
+    std::vector<cv::Mat> descriptors;
+    for (const double scale : kSmearedFrameScales) {
+        cv::Mat small, smallMask;
+        cv::resize(frame.Gray(), small, cv::Size(), 1 / scale, 1 / scale, cv::INTER_AREA);
+        if (!mask.empty())
+            cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
+        std::vector<cv::KeyPoint> keypoints;
+        descriptors.emplace_back();
+        orb->detectAndCompute(ComputeLineMap(small), smallMask, keypoints, descriptors.back());
+        for (cv::KeyPoint& k : keypoints) {
+            k.pt *= float(scale);
+            k.size *= float(scale);
+            features.keypoints.push_back(k);
+        }
     }
+    cv::vconcat(descriptors, features.descriptors);
     return features;
 }
 

@@ -18,8 +18,9 @@ struct FrameFeatures {
 // The features of a frame, in its pixels. `mask` (empty, or 8-bit of the
 // frame's size) leaves out the pages already followed, so the features go to
 // the pages still to be found. A frame that the camera's motion smeared is
-// searched at two thirds of its size: the smear is shorter there, and a
-// smeared corner's descriptor comes nearer the sharp one's.
+// searched at two thirds and at half of its size instead: the smear is
+// shorter there, and a smeared corner's descriptor comes nearer the sharp
+// one's.
 FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask = cv::Mat());
 
 // The features of a reference line map over several synthetic views: the
