@@ -19,14 +19,12 @@ constexpr float kRatio = 0.95f;
 
 // Lowe's ratio test, except that a second best from the same place of the
 // page (the same corner learnt in another view) does not count against the
-// best one.
-std::vector<Correspondence> Correspondences(const FrameFeatures& features, const TargetModel& target)
+// best one; for the frame's first `count` features.
+std::vector<Correspondence> Correspondences(const FrameFeatures& features, const std::vector<NearestTwo>& nearest,
+                                            const TargetModel& target, std::size_t count)
 {
     std::vector<Correspondence> found;
-    if (features.descriptors.empty() || target.descriptors.empty())
-        return found;
-    const std::vector<NearestTwo> nearest = MatchNearestTwo(features.descriptors, target.descriptors);
-    for (std::size_t q = 0; q < nearest.size(); ++q) {
+    for (std::size_t q = 0; q < std::min(count, nearest.size()); ++q) {
         const NearestTwo& m = nearest[q];
         if (m.best < 0 || m.bestDistance > 80)
             continue;
@@ -52,11 +50,24 @@ bool PlausiblePose(const cv::Matx33d& homography, const TargetModel& target, cv:
 std::optional<cv::Matx33d> Detector::Detect(FrameContext& frame, const FrameFeatures& features,
                                             const TargetModel& target) const
 {
+    if (features.descriptors.empty() || target.descriptors.empty())
+        return std::nullopt;
+    const std::vector<NearestTwo> nearest = MatchNearestTwo(features.descriptors, target.descriptors);
+    const std::size_t all = nearest.size();
+    auto pose = Fit(frame, Correspondences(features, nearest, target, features.first), target);
+    if (!pose && features.first < all)
+        pose = Fit(frame, Correspondences(features, nearest, target, all), target);
+    return pose;
+}
+
+std::optional<cv::Matx33d> Detector::Fit(FrameContext& frame, std::vector<Correspondence> found,
+                                         const TargetModel& target) const
+{
     // Most chance matches turned otherwise than the page's features: without
     // them the fit finds a steep page more often, and gives up sooner on a
     // frame without one.
     const std::vector<Correspondence> matches =
-        KeepCommonTurn(Correspondences(features, target), kTurnPeakDegrees, kTurnWindowDegrees);
+        KeepCommonTurn(std::move(found), kTurnPeakDegrees, kTurnWindowDegrees);
     if (int(matches.size()) < kMinInliers)
         return std::nullopt;
     std::vector<cv::Point2f> from, to;

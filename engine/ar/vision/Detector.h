@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ar/vision/Correspondence.h"
 #include "engine/ar/vision/Features.h"
 #include "engine/ar/vision/FrameContext.h"
 #include "engine/ar/vision/TargetModel.h"
@@ -24,7 +25,12 @@ public:
     static constexpr float kTurnWindowDegrees = 60.f;
     static constexpr float kTurnPeakDegrees = 20.f;
 
+    // The frame's first features are tried alone first, and all of them
+    // only if those find no page.
     std::optional<cv::Matx33d> Detect(FrameContext& frame, const FrameFeatures& features, const TargetModel& target) const;
+
+private:
+    std::optional<cv::Matx33d> Fit(FrameContext& frame, std::vector<Correspondence> found, const TargetModel& target) const;
 };
 
 } // namespace pagelift::vision

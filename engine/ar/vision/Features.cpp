@@ -21,9 +21,8 @@ constexpr int kBlurredFeatures = 200;
 constexpr double kViewBlur = 3;
 constexpr float kScaleStep = 1.4f;
 constexpr int kMaxTrackPoints = 160;
-// A smeared frame is searched at two thirds and at half of its size: each
-// finds pages smeared by 15 pixels that the other misses, and together they
-// find a sixth more than either.
+// A smeared frame is searched at two thirds and then at half of its size:
+// each finds pages smeared by 15 pixels that the other misses.
 constexpr double kSmearedFrameScales[] = {1.5, 2};
 
 cv::Ptr<cv::ORB> MakeOrb(int features)
@@ -151,6 +150,7 @@ FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask)
             k.size *= float(scale);
             features.keypoints.push_back(k);
         }
+        features.first = std::min(features.first, features.keypoints.size());
     }
     cv::vconcat(descriptors, features.descriptors);
     return features;

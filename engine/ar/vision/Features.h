@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace pagelift::vision {
@@ -13,6 +14,9 @@ namespace pagelift::vision {
 struct FrameFeatures {
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
+    // How many of them to try first: all on a sharp frame, those of the
+    // first size searched on a smeared one.
+    std::size_t first = SIZE_MAX;
 };
 
 // The features of a frame, in its pixels. `mask` (empty, or 8-bit of the
@@ -20,7 +24,8 @@ struct FrameFeatures {
 // the pages still to be found. A frame that the camera's motion smeared is
 // searched at two thirds and at half of its size instead: the smear is
 // shorter there, and a smeared corner's descriptor comes nearer the sharp
-// one's.
+// one's. The half-size features come last, for pages that the two-thirds
+// ones do not find.
 FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask = cv::Mat());
 
 // The features of a reference line map over several synthetic views: the
