@@ -91,8 +91,11 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
     // reaches further than the patch search, which then places the points
     // under the frame's blur; heavy blur can defeat the whole alignment even
     // at the true pose, and the patches, blurred alike, still find the page.
+    starting_ = true;
     const bool aligned = Anchor(target, frame);
-    return PatchAnchor(target, frame, true) || aligned;
+    const bool started = PatchAnchor(target, frame, true) || aligned;
+    starting_ = false;
+    return started;
 }
 
 bool PageTracker::Track(const TargetModel& target, FrameContext& previous, FrameContext& current)
@@ -291,6 +294,18 @@ bool PageTracker::Anchor(const TargetModel& target, FrameContext& frame)
     return Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found);
 }
 
+// How well the frame's lines must agree with a pose that `held` of the
+// `offered` anchored points fit. A page just found and held by under four
+// in ten must agree clearly: heavy blur leaves a true page there with its
+// lines agreeing at 0.55 and more, while a stranger page that passed the
+// detection, sharing the border, sun and ground of a page, agrees at 0.45.
+double PageTracker::RequiredAgreement(std::size_t held, std::size_t offered) const
+{
+    constexpr double kHeldStrongly = 0.4;
+    constexpr double kClearAgreement = 0.5;
+    return starting_ && double(held) < kHeldStrongly * double(offered) ? kClearAgreement : kMinLineAgreement;
+}
+
 // Fits the pose to the anchored points and checks it against the frame's
 // lines (`toLines`: frame pixels -> `lines` pixels); a pose that fails is
 // left as it was.
@@ -298,8 +313,10 @@ bool PageTracker::Confirm(const TargetModel& target, cv::Size frame, const cv::M
                           std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found)
 {
     const cv::Matx33d before = pose_;
+    const std::size_t offered = reference.size();
     if (!Fit(target, frame, reference, found, 2.0) ||
-        LineAgreement(target.verifyMap, target.verifyScale, lines, toLines * pose_) < kMinLineAgreement) {
+        LineAgreement(target.verifyMap, target.verifyScale, lines, toLines * pose_) <
+            RequiredAgreement(reference.size(), offered)) {
         pose_ = before;
         return false;
     }

@@ -47,6 +47,7 @@ private:
                          std::vector<cv::Point2f>& found) const;
     std::vector<cv::Point2f> SmearSample(const TargetModel& target) const;
     void FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines);
+    double RequiredAgreement(std::size_t held, std::size_t offered) const;
     bool Confirm(const TargetModel& target, cv::Size frame, const cv::Mat& lines, const cv::Matx33d& toLines,
                  std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found);
     bool Align(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toRoi,
@@ -61,6 +62,7 @@ private:
     int sinceAnchor_ = 0;
     int placed_ = 0;     // points the last anchoring placed
     bool anchored_ = false;
+    bool starting_ = false; // anchoring a page just found, in Start
     MotionBlur smear_;   // the frame's smear, as last found: it lasts
     int smearTurn_ = 0;  // which smear next to it is tried next
     int blurredAnchorings_ = 0; // periodic anchorings left that skip the patch search

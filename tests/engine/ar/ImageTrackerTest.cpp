@@ -141,6 +141,34 @@ TEST_F(ImageTrackerTest, FindsNothingWithoutAPage)
     EXPECT_EQ(Run(other, 30), "");
 }
 
+// Line-art pages of one kind share their border, sun, clouds and ground, so
+// a page that is not in the database can pass the detection as one that is,
+// and its shared parts hold about a third of the anchored points: it must
+// still not be followed. Three pages and a stranger seen at several tilts.
+TEST(ImageTrackerStrangerTest, APageNotInTheDatabaseIsNeverSeen)
+{
+    std::vector<TargetRecord> theme;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        theme.push_back(BuildTarget("page" + std::to_string(i), 297, 210, DrawLineArtPage(100 + i, 840, 594)));
+    ImageTracker tracker;
+    tracker.SetTargets({&theme[0], &theme[1], &theme[2]});
+    const RgbaBuffer stranger = ColourInPage(DrawLineArtPage(999, 840, 594), 3);
+    int seen = 0;
+    for (const std::uint32_t seed : {62u, 124u, 186u}) {
+        SyntheticCamera camera(640, 480, {{stranger, [](int f) {
+                                               return std::optional(SyntheticPose{float(10 + f % 40), 30, 0, 0.6f, 0.5f, 0.5f});
+                                           }}},
+                               seed);
+        tracker.Reset();
+        RgbaBuffer frame;
+        for (int i = 0; i < 100 && camera.Read(frame); ++i) {
+            for (const auto& r : tracker.Process(frame))
+                seen += r.seen;
+        }
+    }
+    EXPECT_EQ(seen, 0);
+}
+
 // Heavy blur leaves a page's lines a fraction as dark as the reference's.
 // The page must still be found and followed while it shrinks to 30 % of the
 // frame, its outline within a few pixels of the blur's own size.
