@@ -7,8 +7,8 @@ namespace pagelift::bench {
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 560;
-constexpr int kLeft = 70, kRight = 260, kTop = 30, kBottom = 60;
+constexpr int kWidth = 880, kHeight = 560;
+constexpr int kLeft = 70, kRight = 340, kTop = 30, kBottom = 60;
 
 cv::Point ToPixel(double threshold, double precision, double maxThreshold)
 {
