@@ -143,8 +143,12 @@ FrameFeatures DetectFrameFeatures(FrameContext& frame, const cv::Mat& mask)
         if (!mask.empty())
             cv::resize(mask, smallMask, small.size(), 0, 0, cv::INTER_NEAREST);
         std::vector<cv::KeyPoint> keypoints;
-        descriptors.emplace_back();
-        orb->detectAndCompute(ComputeLineMap(small), smallMask, keypoints, descriptors.back());
+        cv::Mat found;
+        orb->detectAndCompute(ComputeLineMap(small), smallMask, keypoints, found);
+        // A size with no corners gives an empty matrix, which cannot be
+        // stacked with the others.
+        if (!found.empty())
+            descriptors.push_back(found);
         for (cv::KeyPoint& k : keypoints) {
             k.pt *= float(scale);
             k.size *= float(scale);

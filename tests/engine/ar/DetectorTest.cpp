@@ -53,5 +53,27 @@ TEST(Detector, FindsAPageSmearedByTheCamerasMotion)
     EXPECT_LT(errors[errors.size() / 2], 5);
 }
 
+// The pages followed are masked out of the search for the others. What is
+// left open can lie where only the larger of a smeared frame's two searched
+// sizes finds corners (the smaller one keeps its corners clear of its
+// edges): the frame still gives the corners it has.
+TEST(Detector, ASmearedFrameOpenOnlyNearItsEdgeGivesTheCornersThere)
+{
+    const RgbaBuffer coloured = ColourInPage(DrawLineArtPage(31, 840, 594), 9);
+    SyntheticCamera camera(640, 480, {{coloured, [](int) { return std::optional(SyntheticPose{10, 0, 0, 0.95f, 0.5f, 0.5f}); }}}, 5);
+    SyntheticLook look{0.5f, 2, 1, 0.1f};
+    look.motionBlurLength = 15;
+    camera.SetLook(look);
+    RgbaBuffer frame;
+    camera.Read(frame);
+    FrameContext context(GrayFromRgba(RgbaView(frame)));
+    ASSERT_TRUE(context.Blur().Smeared());
+    cv::Mat mask(context.Size(), CV_8U, cv::Scalar(0));
+    mask(cv::Rect(30, 0, 8, mask.rows)).setTo(255);
+    const FrameFeatures features = DetectFrameFeatures(context, mask);
+    EXPECT_FALSE(features.keypoints.empty());
+    EXPECT_EQ(features.descriptors.rows, int(features.keypoints.size()));
+}
+
 } // namespace
 } // namespace pagelift::vision
