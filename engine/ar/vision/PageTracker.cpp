@@ -166,15 +166,15 @@ bool PageTracker::Reanchor(const TargetModel& target, FrameContext& frame)
     return PatchAnchor(target, frame, false) || Anchor(target, frame);
 }
 
-// Anchors the points by the patch search, under the smear last found or
-// none. A sharp search that matches only loosely means the frame has become
-// blurred, and the frame's smear is looked at (`FrameContext::Blur`). Under
-// a smear the search is repeated with the patches smeared alike; an even blur is left to the
-// whole alignment, which places such a page better: there the colours run
-// into the lines as much as the lines are blurred, and the patches, too
-// small to see past that, come out off the page's lines. On a page just
-// found (`starting`) only a smear is anchored here, the rest is left as the
-// whole alignment placed it.
+// Anchors the points by the patch search, under the smear last found or none.
+// A sharp search that matches only loosely means the frame has become
+// blurred, and the frame's smear is looked at (`FrameContext::Blur`). Under a
+// smear the search is repeated with the patches smeared alike; an even blur
+// is left to the whole alignment, which places such a page better: there the
+// colours run into the lines as much as the lines are blurred, and the
+// patches, too small to see past that, come out off the page's lines. On a
+// page just found (`starting`) only a smear is anchored here, the rest is
+// left as the whole alignment placed it.
 bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting)
 {
     Quad outline;
