@@ -8,7 +8,10 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/plugin/TestRecords.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -46,8 +49,18 @@ TEST_F(MainThreadTest, EntryPointsRefuseAnyOtherThread)
         { "dialog", [] { ModalManager::Show("Notice", "body", {}); } },
         { "record file", [file] { plugin::XmlExtention::Read<plugin::test::PanelLayout>(file); } },
     };
+    // Each death test runs this test again in a child process that dies
+    // before its fixture can remove its data folder: the children make
+    // theirs inside ours, which goes when this test ends.
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::optional<std::string> before = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+    setenv("TMPDIR", data.Path().c_str(), 1);
     for (const auto& [name, call] : entries)
         EXPECT_DEATH(std::thread(call).join(), "main thread only") << name;
+    if (before)
+        setenv("TMPDIR", before->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 } // namespace pagelift::test
