@@ -51,11 +51,12 @@ void ScanServer::Admin(const DevServer& server, const std::string& path, const s
     ASSERT_EQ(request.ResponseCode(), 200) << request.Text();
 }
 
-void ScanServer::SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times)
+void ScanServer::SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times,
+    int delayMs)
 {
     WebRequest request(server.BaseUrl() + "/admin/faults", "POST");
     request.SetRequestHeader("X-Admin-Key", server.AdminKey());
-    request.SetBody(nlohmann::json { { "path", path }, { "mode", mode }, { "times", times } }.dump(), "application/json");
+    request.SetBody(nlohmann::json { { "path", path }, { "mode", mode }, { "times", times }, { "delayMs", delayMs } }.dump(), "application/json");
     SendAndWait(request);
     ASSERT_EQ(request.ResponseCode(), 200) << request.Text();
 }

@@ -23,8 +23,10 @@ struct ScanServer {
     static void StoreLogin(const Login& login);
     // An operator command: POST /admin/<path> with a JSON body.
     static void Admin(const DevServer& server, const std::string& path, const std::string& json = "{}");
-    // Makes `path` answer with `mode` ("error": HTTP 500) for the next `times` requests.
-    static void SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times);
+    // Makes `path` answer with `mode` ("error": HTTP 500; "slow": as usual)
+    // for the next `times` requests, each `delayMs` late.
+    static void SetFault(const DevServer& server, const std::string& path, const std::string& mode, int times,
+        int delayMs = 0);
     // Has the app's room channel join its room; the flag turns true once the
     // room announces `name`, that is once the server has the device in it
     // and so passes room events on to it.

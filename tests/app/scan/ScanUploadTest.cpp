@@ -40,6 +40,9 @@ protected:
 
 TEST_F(ScanUploadTest, QueuedScansAreUploadedInOrderAndEachUrlServesItsFile)
 {
+    // The first answer comes late, so the second scan is surely queued
+    // behind it: a loopback upload can be done before Enqueue returns.
+    ScanServer::SetFault(server, ScanUploader::UploadPath, "slow", 1, 300);
     const auto red = Jpeg({ 230, 20, 20, 255 }), blue = Jpeg({ 20, 20, 230, 255 });
     uploader.Enqueue(*owner, { "dog", red });
     EXPECT_TRUE(uploader.IsScanning());
