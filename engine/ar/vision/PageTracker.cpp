@@ -206,7 +206,7 @@ bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bo
             return false;
         }
     } else if (Smeared()) {
-        FollowSmear(target, lines, toLines);
+        FollowSmear(target, lines, toLines, search);
     } else if (starting) {
         return false;
     }
@@ -239,21 +239,24 @@ void PageTracker::KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<
     }
 }
 
-// Every few points of the page, for comparing smears at a small cost.
-std::vector<cv::Point2f> PageTracker::SmearSample(const TargetModel& target) const
+// Every few points of the page, for comparing smears at a small cost: their
+// places among the page's points.
+std::vector<std::size_t> PageTracker::SmearSample(const TargetModel& target) const
 {
-    std::vector<cv::Point2f> sample;
+    std::vector<std::size_t> sample;
     const std::size_t every = std::max<std::size_t>(1, target.trackPoints.size() / kSmearSamplePoints);
     for (std::size_t i = 0; i < target.trackPoints.size(); i += every)
-        sample.push_back(target.trackPoints[i]);
+        sample.push_back(i);
     return sample;
 }
 
 // On every other anchoring, a smear next to the one found (a little longer,
 // shorter, or turned either way), or none, is tried on a few points in turn
 // and kept if it matches better: a smear that changes as the phone moves is
-// followed at little cost.
-void PageTracker::FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines)
+// followed at little cost. How well the smear found matches them is known
+// from the anchoring's own `search` of every point under it.
+void PageTracker::FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines,
+                              const PatchSearchResult& search)
 {
     constexpr float kLengthStep = 1.5f;
     constexpr float kTurn = 11.25f;
@@ -266,9 +269,11 @@ void PageTracker::FollowSmear(const TargetModel& target, const cv::Mat& lines, c
                                  {smear_.length, turned(kTurn)},
                                  {}};
     const MotionBlur other = nearby[std::size_t(smearTurn_ / 2) % std::size(nearby)];
-    const std::vector<cv::Point2f> sample = SmearSample(target);
-    if (SmearAgreement(target.lineMap, target.halfLineMap, toLines, lines, sample, other) >
-        SmearAgreement(target.lineMap, target.halfLineMap, toLines, lines, sample, smear_))
+    const std::vector<std::size_t> sample = SmearSample(target);
+    std::vector<cv::Point2f> points;
+    for (const std::size_t i : sample)
+        points.push_back(target.trackPoints[i]);
+    if (SmearAgreement(target.lineMap, target.halfLineMap, toLines, lines, points, other) > Agreement(search, sample))
         smear_ = other;
 }
 

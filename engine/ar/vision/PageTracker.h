@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ar/vision/FrameContext.h"
+#include "engine/ar/vision/PatchSearch.h"
 #include "engine/ar/vision/TargetModel.h"
 
 #include <optional>
@@ -45,8 +46,9 @@ private:
     bool PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting);
     void KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<cv::Point2f>& reference,
                          std::vector<cv::Point2f>& found) const;
-    std::vector<cv::Point2f> SmearSample(const TargetModel& target) const;
-    void FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines);
+    std::vector<std::size_t> SmearSample(const TargetModel& target) const;
+    void FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines,
+                     const PatchSearchResult& search);
     double RequiredAgreement(std::size_t held, std::size_t offered) const;
     bool Confirm(const TargetModel& target, cv::Size frame, const cv::Mat& lines, const cv::Matx33d& toLines,
                  std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found);

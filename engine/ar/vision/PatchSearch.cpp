@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <optional>
+#include <utility>
 
 namespace pagelift::vision {
 
@@ -19,6 +22,8 @@ constexpr float kMinScore = 0.3f;
 // Half of the line map's kernel: its closing keeps of the frame's darkness
 // only what is narrower than that kernel.
 constexpr int kOpenReach = 3;
+// Drawn by the box, a pixel costs about a third of one drawn patch by patch.
+constexpr double kBoxCost = 3;
 
 using Patch = std::array<float, kArea>;
 
@@ -187,6 +192,55 @@ private:
     std::vector<float> drawn_, smearedPatch_, across_, down_;
 };
 
+// How far around a smeared patch's middle the drawing reaches: the patch,
+// the smear and the closing.
+cv::Point SmearedPatchReach(const MotionBlur& smear)
+{
+    const cv::Mat kernel = MotionKernel(smear.length, smear.degrees);
+    return cv::Point(kHalfSide + kernel.cols / 2 + 2 * kOpenReach, kHalfSide + kernel.rows / 2 + 2 * kOpenReach);
+}
+
+// The smeared patches cut from one drawing of the box that holds them all:
+// the reference drawn, smeared, and its lines taken out once, by OpenCV's
+// vectorised warp and filters. Patches lie close enough on a page, and each
+// needs a margin twice its own size, that this costs well under drawing
+// them one by one. The box holds every patch's margin, so its edges change
+// nothing; the warp's fixed-point sampling moves the drawn lines by a few
+// hundredths of a pixel at most.
+class SmearedBox {
+public:
+    SmearedBox(const cv::Mat& reference, const cv::Matx33d& toReference, const MotionBlur& smear, cv::Rect box)
+        : corner_(box.tl())
+    {
+        cv::Mat drawn;
+        cv::warpPerspective(reference, drawn, toReference * cv::Matx33d(1, 0, box.x, 0, 1, box.y, 0, 0, 1), box.size(),
+                            cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+        drawn.convertTo(drawn_, CV_32F);
+        const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kOpenReach + 1, 2 * kOpenReach + 1));
+        cv::morphologyEx(Smear(drawn_, smear), lines_, cv::MORPH_TOPHAT, square);
+    }
+
+    bool operator()(cv::Point centre, Patch& patch) const
+    {
+        const cv::Point corner = centre - corner_ - cv::Point(kHalfSide, kHalfSide);
+        Cut(drawn_, corner, patch);
+        if (!Normalise(patch))
+            return false;
+        Cut(lines_, corner, patch);
+        return Normalise(patch, 1e-3f);
+    }
+
+private:
+    static void Cut(const cv::Mat& from, cv::Point corner, Patch& patch)
+    {
+        for (int v = 0; v < kSide; ++v)
+            std::copy_n(from.ptr<float>(corner.y + v) + corner.x, kSide, patch.data() + v * kSide);
+    }
+
+    cv::Point corner_;
+    cv::Mat drawn_, lines_;
+};
+
 // Normalised correlation of the patch with the lines whose top-left corner
 // is `corner`.
 float Score(const Patch& patch, const cv::Mat& lines, cv::Point corner)
@@ -282,7 +336,8 @@ int ClimbToBestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre,
 // Looks for every point; `found` gets each point's match, or none.
 template <typename OnMatch>
 int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
-           const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear, OnMatch&& onMatch)
+           const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear, PatchDrawing drawing,
+           std::vector<float>& pointScores, OnMatch&& onMatch)
 {
     // A page seen small is drawn from the half-size reference, so its thin
     // lines are not lost between the samples.
@@ -295,18 +350,41 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
     const int reach = smear.Smeared() ? kSmearedPatchReach : kPatchReach;
     const int shifts = 2 * reach + 1;
     const int border = kHalfSide + reach;
-    PatchDrawer draw(smear);
-    int candidates = 0;
-    Patch patch;
-    Scores scores;
+    // Where the pose puts each point, and the middle of its patch; none for
+    // a point too near the edge of the lines.
+    std::vector<std::optional<std::pair<cv::Point2f, cv::Point>>> at(points.size());
+    cv::Rect held;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const cv::Vec3d q = toLines * cv::Vec3d(points[i].x, points[i].y, 1);
         const cv::Point2f predicted(float(q[0] / q[2]), float(q[1] / q[2]));
         const cv::Point centre(int(std::lround(predicted.x)), int(std::lround(predicted.y)));
         if (!(q[2] > 0) || centre.x < border || centre.y < border || centre.x >= lines.cols - border ||
-            centre.y >= lines.rows - border || !draw(drawn, toReference, centre, patch))
+            centre.y >= lines.rows - border)
+            continue;
+        at[i].emplace(predicted, centre);
+        held |= cv::Rect(centre, cv::Size(1, 1));
+    }
+    PatchDrawer draw(smear);
+    std::optional<SmearedBox> box;
+    if (smear.Smeared() && SmearedInPlace(smear) && drawing != PatchDrawing::EachPatch && !held.empty()) {
+        const cv::Point margin = SmearedPatchReach(smear);
+        held = cv::Rect(held.tl() - margin, held.br() + margin);
+        const auto patches = double(std::count_if(at.begin(), at.end(), [](const auto& a) { return a.has_value(); }));
+        if (drawing == PatchDrawing::OneBox || double(held.area()) < kBoxCost * patches * (2 * margin.x + 1) * (2 * margin.y + 1))
+            box.emplace(drawn, toReference, smear, held);
+    }
+    int candidates = 0;
+    Patch patch;
+    Scores scores;
+    pointScores.assign(points.size(), std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!at[i])
+            continue;
+        const auto& [predicted, centre] = *at[i];
+        if (!(box ? (*box)(centre, patch) : draw(drawn, toReference, centre, patch)))
             continue;
         ++candidates;
+        pointScores[i] = 0;
         const int best = smear.Smeared() ? ClimbToBestShift(patch, lines, centre, reach, scores)
                                          : BestShift(patch, lines, centre, reach, scores);
         const int bx = best % shifts, by = best / shifts;
@@ -315,7 +393,8 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
         const auto s = [&](int x, int y) { return scores[std::size_t(y * shifts + x)]; };
         const cv::Point2f shift(float(bx - reach) + PeakOffset(s(bx - 1, by), s(bx, by), s(bx + 1, by)),
                                 float(by - reach) + PeakOffset(s(bx, by - 1), s(bx, by), s(bx, by + 1)));
-        onMatch(i, Match{predicted + shift, scores[std::size_t(best)]});
+        pointScores[i] = scores[std::size_t(best)];
+        onMatch(i, Match{predicted + shift, pointScores[i]});
     }
     return candidates;
 }
@@ -324,13 +403,13 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
 
 PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
                                 const cv::Mat& lines, std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found,
-                                const MotionBlur& smear)
+                                const MotionBlur& smear, PatchDrawing drawing)
 {
     std::size_t kept = 0;
     float scoreSum = 0;
     found.clear();
     PatchSearchResult result;
-    result.candidates = Search(referenceLines, halfReferenceLines, toLines, lines, reference, smear,
+    result.candidates = Search(referenceLines, halfReferenceLines, toLines, lines, reference, smear, drawing, result.scores,
                                [&](std::size_t i, const Match& match) {
                                    scoreSum += match.score;
                                    reference[kept++] = reference[i];
@@ -344,9 +423,24 @@ PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& ha
 float SmearAgreement(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
                      const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear)
 {
+    PatchSearchResult search;
+    Search(referenceLines, halfReferenceLines, toLines, lines, points, smear, PatchDrawing::Cheaper, search.scores,
+           [](std::size_t, const Match&) {});
+    std::vector<std::size_t> all(points.size());
+    std::iota(all.begin(), all.end(), std::size_t(0));
+    return Agreement(search, all);
+}
+
+float Agreement(const PatchSearchResult& search, const std::vector<std::size_t>& sample)
+{
     float scoreSum = 0;
-    const int candidates = Search(referenceLines, halfReferenceLines, toLines, lines, points, smear,
-                                  [&](std::size_t, const Match& match) { scoreSum += match.score; });
+    int candidates = 0;
+    for (const std::size_t i : sample) {
+        if (!std::isnan(search.scores[i])) {
+            scoreSum += search.scores[i];
+            ++candidates;
+        }
+    }
     return candidates ? scoreSum / float(candidates) : 0;
 }
 

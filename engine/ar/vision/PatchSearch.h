@@ -23,9 +23,18 @@ namespace pagelift::vision {
 constexpr int kPatchReach = 3;
 constexpr int kSmearedPatchReach = 5;
 
+// How a smeared search draws its patches: each by itself, or all cut from
+// one drawing of the box that holds them (`OneBox`; a smear that is not
+// `SmearedInPlace` has its patches drawn one by one all the same), or
+// whichever costs less: the box where the points lie close, as a page's do.
+enum class PatchDrawing { Cheaper, EachPatch, OneBox };
+
 struct PatchSearchResult {
     int candidates = 0;   // points with lines around them to align on
     float meanScore = 0;  // mean correlation of the points kept
+    // Each point's best correlation, in the order the points were offered:
+    // 0 for one whose match was dropped, NaN for one with no lines around it.
+    std::vector<float> scores;
 };
 
 // `toLines` maps reference pixels to `lines` pixels. Points with no lines
@@ -34,12 +43,16 @@ struct PatchSearchResult {
 // the others are in `lines`.
 PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
                                 const cv::Mat& lines, std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found,
-                                const MotionBlur& smear = {});
+                                const MotionBlur& smear = {}, PatchDrawing drawing = PatchDrawing::Cheaper);
 
 // How well the reference's patches around `points`, smeared by `smear`,
 // match the frame's lines: the mean best correlation over the points with
 // lines around them, a point that finds no match counting 0.
 float SmearAgreement(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
                      const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear);
+
+// The same figure for the points at `sample` (places among the points
+// offered) from a search already made under the smear.
+float Agreement(const PatchSearchResult& search, const std::vector<std::size_t>& sample);
 
 } // namespace pagelift::vision

@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pagelift::vision {
 namespace {
@@ -89,13 +90,26 @@ double MedianError(const std::vector<cv::Point2f>& reference, const std::vector<
 
 const cv::Matx33d kTilted(1.05, 0.12, 110, -0.06, 0.95, 95, 0.00025, -0.0001, 1);
 
+// A generated page, its target, and a coloured copy to film.
+struct ColouredPage {
+    ColouredPage(std::uint32_t artSeed, std::uint32_t colourSeed)
+        : art(DrawLineArtPage(artSeed, 840, 594)), target(BuildTarget("page", 297, 210, art)),
+          coloured(ColourInPage(art, colourSeed))
+    {
+    }
+
+    RgbaBuffer art;
+    TargetModel target;
+    RgbaBuffer coloured;
+};
+
 // Under a smear the frame's lines are wide and faint: the patches, smeared
 // alike, find the points, also further off than a sharp frame's reach.
 TEST(PatchSearch, UnderASmearThePatchesSmearedAlikeFindThePoints)
 {
-    const RgbaBuffer art = DrawLineArtPage(7, 840, 594);
-    const TargetModel target(BuildTarget("page", 297, 210, art));
-    const RgbaBuffer coloured = ColourInPage(art, 3);
+    const ColouredPage page(7, 3);
+    const TargetModel& target = page.target;
+    const RgbaBuffer& coloured = page.coloured;
     struct Case {
         const char* what;
         MotionBlur smear;
@@ -116,6 +130,86 @@ TEST(PatchSearch, UnderASmearThePatchesSmearedAlikeFindThePoints)
         EXPECT_GT(result.meanScore, 0.8f) << c.what;
         EXPECT_LT(MedianError(reference, found, kTilted), 1.5) << c.what;
     }
+}
+
+// The smeared patches cut from one drawing of their box must be found as
+// those drawn one by one are: the same points kept, with the same scores, at
+// the same places across the smear (along it a smeared match is flat, and
+// the odd one moves further there).
+TEST(PatchSearch, PatchesCutFromOneBoxMatchAsThoseDrawnOneByOne)
+{
+    const ColouredPage page(8, 4);
+    const TargetModel& target = page.target;
+    const RgbaBuffer& coloured = page.coloured;
+    struct Case {
+        const char* what;
+        MotionBlur smear;
+        cv::Matx33d pose;
+    };
+    const Case cases[] = {
+        {"15 px along the rows", {15, 0}, kTilted},
+        {"15 px turned a little", {15, 11.25f}, kTilted},
+        {"12 px at 60 degrees", {12, 60}, kTilted},
+        {"a page seen small, from the half-size reference", {15, 0},
+         cv::Matx33d(0.5, 0.04, 150, -0.03, 0.48, 120, 0.0002, 0.0001, 1)},
+    };
+    for (const Case& c : cases) {
+        const cv::Mat lines = SmearedFrameLines(coloured, target.size, c.pose, c.smear);
+        const cv::Matx33d given = cv::Matx33d(1, 0, 1.2, 0, 1, -0.7, 0, 0, 1) * c.pose;
+        std::vector<cv::Point2f> eachReference = target.trackPoints, eachFound;
+        std::vector<cv::Point2f> boxReference = target.trackPoints, boxFound;
+        const PatchSearchResult each = SearchPatches(target.lineMap, target.halfLineMap, given, lines, eachReference,
+                                                     eachFound, c.smear, PatchDrawing::EachPatch);
+        const PatchSearchResult box = SearchPatches(target.lineMap, target.halfLineMap, given, lines, boxReference,
+                                                    boxFound, c.smear, PatchDrawing::OneBox);
+        EXPECT_EQ(each.candidates, box.candidates) << c.what;
+        EXPECT_NEAR(each.meanScore, box.meanScore, 0.005) << c.what;
+        const double a = c.smear.degrees * CV_PI / 180;
+        std::size_t same = 0, movedAcross = 0;
+        for (std::size_t i = 0; i < eachReference.size(); ++i) {
+            const auto j = std::find(boxReference.begin(), boxReference.end(), eachReference[i]) - boxReference.begin();
+            if (std::size_t(j) == boxReference.size())
+                continue;
+            ++same;
+            const cv::Point2f d = eachFound[i] - boxFound[std::size_t(j)];
+            movedAcross += std::abs(d.y * std::cos(a) - d.x * std::sin(a)) > 0.1;
+        }
+        EXPECT_GE(same + 1, std::max(eachFound.size(), boxFound.size())) << c.what;
+        EXPECT_LE(movedAcross, 1u) << c.what;
+    }
+}
+
+// A search already made under a smear tells how well any few of its points
+// agree with that smear, as a search of those points alone does: a point
+// without lines around it counts for nothing, one whose match was dropped
+// counts 0.
+TEST(PatchSearch, AgreementOfASampleIsThatOfTheSearchMade)
+{
+    const ColouredPage page(9, 5);
+    const TargetModel& target = page.target;
+    const MotionBlur smear{15, 0};
+    const cv::Mat lines = SmearedFrameLines(page.coloured, target.size, kTilted, smear);
+    // Part of the page is cut off, so that some points have no lines around them.
+    const cv::Mat cut = lines(cv::Rect(0, 0, lines.cols, 260)).clone();
+    std::vector<cv::Point2f> reference = target.trackPoints, found;
+    const PatchSearchResult search =
+        SearchPatches(target.lineMap, target.halfLineMap, kTilted, cut, reference, found, smear);
+    ASSERT_LT(search.candidates, int(target.trackPoints.size()));
+    ASSERT_LT(int(found.size()), search.candidates);
+    for (const std::size_t every : {std::size_t(1), std::size_t(4), std::size_t(9)}) {
+        std::vector<std::size_t> sample;
+        std::vector<cv::Point2f> points;
+        for (std::size_t i = 1; i < target.trackPoints.size(); i += every) {
+            sample.push_back(i);
+            points.push_back(target.trackPoints[i]);
+        }
+        EXPECT_NEAR(Agreement(search, sample),
+                    SmearAgreement(target.lineMap, target.halfLineMap, kTilted, cut, points, smear), 0.002)
+            << "every " << every;
+    }
+    std::vector<std::size_t> all(target.trackPoints.size());
+    std::iota(all.begin(), all.end(), std::size_t(0));
+    EXPECT_NEAR(Agreement(search, all), search.meanScore * float(found.size()) / float(search.candidates), 1e-4);
 }
 
 TEST(PatchSearch, KeepsNothingWhereTheFrameHasNoLines)
