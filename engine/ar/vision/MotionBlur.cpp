@@ -214,27 +214,13 @@ cv::Mat MotionKernel(float length, float degrees)
     return kept / cv::sum(kept)[0];
 }
 
-namespace {
-
-// OpenCV filters with kernels from 11x11 up through the Fourier transform,
-// which costs more than the turns.
-bool FilteredDirectly(const cv::Mat& kernel)
-{
-    return kernel.total() < 11 * 11;
-}
-
-} // namespace
-
-bool SmearedInPlace(const MotionBlur& blur)
-{
-    return FilteredDirectly(MotionKernel(blur.length, blur.degrees));
-}
-
 cv::Mat Smear(const cv::Mat& image, const MotionBlur& blur)
 {
     cv::Mat smeared;
     const cv::Mat kernel = MotionKernel(blur.length, blur.degrees);
-    if (FilteredDirectly(kernel)) {
+    // OpenCV filters with kernels from 11x11 up through the Fourier
+    // transform, which costs more than the turns.
+    if (kernel.total() < 11 * 11) {
         cv::filter2D(image, smeared, -1, kernel);
         return smeared;
     }

@@ -36,8 +36,7 @@ cv::Mat MotionKernel(float length, float degrees);
 // `image` smeared as `blur` says, of the same size and type. A long smear
 // across the rows and columns is drawn along the rows of the image turned to
 // its direction, and turned back, which costs half of the square kernel's
-// filter; the others (`SmearedInPlace`) are filtered as they lie.
+// filter.
 cv::Mat Smear(const cv::Mat& image, const MotionBlur& blur);
-bool SmearedInPlace(const MotionBlur& blur);
 
 } // namespace pagelift::vision

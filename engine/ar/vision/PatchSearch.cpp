@@ -1,5 +1,6 @@
 #include "engine/ar/vision/PatchSearch.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <optional>
-#include <utility>
 
 namespace pagelift::vision {
 
@@ -22,8 +21,6 @@ constexpr float kMinScore = 0.3f;
 // Half of the line map's kernel: its closing keeps of the frame's darkness
 // only what is narrower than that kernel.
 constexpr int kOpenReach = 3;
-// Drawn by the box, a pixel costs about a third of one drawn patch by patch.
-constexpr double kBoxCost = 3;
 
 using Patch = std::array<float, kArea>;
 
@@ -38,18 +35,45 @@ float Bilinear(const cv::Mat& image, float x, float y)
     return (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) + fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
 }
 
+// Whether every pixel of the box of `size` at `corner` falls where the
+// reference can be sampled between four pixels. The pose takes the box to a
+// convex quadrilateral, so its corners tell.
+bool SampledInside(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point corner, cv::Size size)
+{
+    for (const cv::Point& at : {corner, corner + cv::Point(size.width - 1, 0), corner + cv::Point(0, size.height - 1),
+                                corner + cv::Point(size.width - 1, size.height - 1)}) {
+        const cv::Vec3d q = toReference * cv::Vec3d(at.x, at.y, 1);
+        if (!(q[2] > 0) || !(q[0] >= 0 && q[1] >= 0 && q[0] < (reference.cols - 1.01) * q[2] &&
+                             q[1] < (reference.rows - 1.01) * q[2]))
+            return false;
+    }
+    return true;
+}
+
 // The reference's lines as the pose shows them in a box of `size` whose
 // top-left corner is `corner`, row by row. Along a row the pose's numerators
-// and denominator each grow by a fixed step.
+// and denominator each grow by a fixed step. A box that falls inside the
+// reference, as nearly all do, is drawn without a check at each pixel.
 void Draw(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point corner, cv::Size size, float* out)
 {
+    const bool inside = SampledInside(reference, toReference, corner, size);
     for (int v = 0; v < size.height; ++v) {
         const double x = corner.x, y = corner.y + v;
         double nx = toReference(0, 0) * x + toReference(0, 1) * y + toReference(0, 2);
         double ny = toReference(1, 0) * x + toReference(1, 1) * y + toReference(1, 2);
         double w = toReference(2, 0) * x + toReference(2, 1) * y + toReference(2, 2);
         for (int u = 0; u < size.width; ++u) {
-            *out++ = Bilinear(reference, float(nx / w), float(ny / w));
+            const double scale = 1 / w;
+            const float rx = float(nx * scale), ry = float(ny * scale);
+            if (inside) {
+                const int x0 = int(rx), y0 = int(ry);
+                const float fx = rx - float(x0), fy = ry - float(y0);
+                const std::uint8_t* top = reference.ptr<std::uint8_t>(y0) + x0;
+                const std::uint8_t* bottom = top + reference.step[0];
+                *out++ = (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) + fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
+            } else {
+                *out++ = Bilinear(reference, rx, ry);
+            }
             nx += toReference(0, 0);
             ny += toReference(1, 0);
             w += toReference(2, 0);
@@ -136,7 +160,11 @@ private:
             for (const Tap& tap : taps_) {
                 const float* in =
                     drawn_.data() + (y + smearReach_.y + tap.dy) * drawnSize_.width + smearReach_.x + tap.dx;
-                for (int x = 0; x < side; ++x)
+                const cv::v_float32x4 weight = cv::v_setall_f32(tap.weight);
+                int x = 0;
+                for (; x + 4 <= side; x += 4)
+                    cv::v_store(out + x, cv::v_load(out + x) + weight * cv::v_load(in + x));
+                for (; x < side; ++x)
                     out[x] += tap.weight * in[x];
             }
         }
@@ -156,7 +184,15 @@ private:
             out.resize(std::size_t(result.area()));
             const int step = across ? 1 : size.width;
             for (int y = 0; y < result.height; ++y) {
-                for (int x = 0; x < result.width; ++x) {
+                int x = 0;
+                for (; x + 4 <= result.width; x += 4) {
+                    const float* from = in.data() + y * size.width + x;
+                    cv::v_float32x4 best = cv::v_load(from);
+                    for (int k = 1; k <= 2 * reach; ++k)
+                        best = lowest ? cv::v_min(best, cv::v_load(from + k * step)) : cv::v_max(best, cv::v_load(from + k * step));
+                    cv::v_store(out.data() + y * result.width + x, best);
+                }
+                for (; x < result.width; ++x) {
                     const float* from = in.data() + y * size.width + x;
                     float best = *from;
                     for (int k = 1; k <= 2 * reach; ++k)
@@ -190,55 +226,6 @@ private:
     cv::Point margin_{0, 0};
     cv::Size drawnSize_;
     std::vector<float> drawn_, smearedPatch_, across_, down_;
-};
-
-// How far around a smeared patch's middle the drawing reaches: the patch,
-// the smear and the closing.
-cv::Point SmearedPatchReach(const MotionBlur& smear)
-{
-    const cv::Mat kernel = MotionKernel(smear.length, smear.degrees);
-    return cv::Point(kHalfSide + kernel.cols / 2 + 2 * kOpenReach, kHalfSide + kernel.rows / 2 + 2 * kOpenReach);
-}
-
-// The smeared patches cut from one drawing of the box that holds them all:
-// the reference drawn, smeared, and its lines taken out once, by OpenCV's
-// vectorised warp and filters. Patches lie close enough on a page, and each
-// needs a margin twice its own size, that this costs well under drawing
-// them one by one. The box holds every patch's margin, so its edges change
-// nothing; the warp's fixed-point sampling moves the drawn lines by a few
-// hundredths of a pixel at most.
-class SmearedBox {
-public:
-    SmearedBox(const cv::Mat& reference, const cv::Matx33d& toReference, const MotionBlur& smear, cv::Rect box)
-        : corner_(box.tl())
-    {
-        cv::Mat drawn;
-        cv::warpPerspective(reference, drawn, toReference * cv::Matx33d(1, 0, box.x, 0, 1, box.y, 0, 0, 1), box.size(),
-                            cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
-        drawn.convertTo(drawn_, CV_32F);
-        const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kOpenReach + 1, 2 * kOpenReach + 1));
-        cv::morphologyEx(Smear(drawn_, smear), lines_, cv::MORPH_TOPHAT, square);
-    }
-
-    bool operator()(cv::Point centre, Patch& patch) const
-    {
-        const cv::Point corner = centre - corner_ - cv::Point(kHalfSide, kHalfSide);
-        Cut(drawn_, corner, patch);
-        if (!Normalise(patch))
-            return false;
-        Cut(lines_, corner, patch);
-        return Normalise(patch, 1e-3f);
-    }
-
-private:
-    static void Cut(const cv::Mat& from, cv::Point corner, Patch& patch)
-    {
-        for (int v = 0; v < kSide; ++v)
-            std::copy_n(from.ptr<float>(corner.y + v) + corner.x, kSide, patch.data() + v * kSide);
-    }
-
-    cv::Point corner_;
-    cv::Mat drawn_, lines_;
 };
 
 // Normalised correlation of the patch with the lines whose top-left corner
@@ -336,7 +323,7 @@ int ClimbToBestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre,
 // Looks for every point; `found` gets each point's match, or none.
 template <typename OnMatch>
 int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
-           const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear, PatchDrawing drawing,
+           const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear,
            std::vector<float>& pointScores, OnMatch&& onMatch)
 {
     // A page seen small is drawn from the half-size reference, so its thin
@@ -350,38 +337,17 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
     const int reach = smear.Smeared() ? kSmearedPatchReach : kPatchReach;
     const int shifts = 2 * reach + 1;
     const int border = kHalfSide + reach;
-    // Where the pose puts each point, and the middle of its patch; none for
-    // a point too near the edge of the lines.
-    std::vector<std::optional<std::pair<cv::Point2f, cv::Point>>> at(points.size());
-    cv::Rect held;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const cv::Vec3d q = toLines * cv::Vec3d(points[i].x, points[i].y, 1);
-        const cv::Point2f predicted(float(q[0] / q[2]), float(q[1] / q[2]));
-        const cv::Point centre(int(std::lround(predicted.x)), int(std::lround(predicted.y)));
-        if (!(q[2] > 0) || centre.x < border || centre.y < border || centre.x >= lines.cols - border ||
-            centre.y >= lines.rows - border)
-            continue;
-        at[i].emplace(predicted, centre);
-        held |= cv::Rect(centre, cv::Size(1, 1));
-    }
     PatchDrawer draw(smear);
-    std::optional<SmearedBox> box;
-    if (smear.Smeared() && SmearedInPlace(smear) && drawing != PatchDrawing::EachPatch && !held.empty()) {
-        const cv::Point margin = SmearedPatchReach(smear);
-        held = cv::Rect(held.tl() - margin, held.br() + margin);
-        const auto patches = double(std::count_if(at.begin(), at.end(), [](const auto& a) { return a.has_value(); }));
-        if (drawing == PatchDrawing::OneBox || double(held.area()) < kBoxCost * patches * (2 * margin.x + 1) * (2 * margin.y + 1))
-            box.emplace(drawn, toReference, smear, held);
-    }
     int candidates = 0;
     Patch patch;
     Scores scores;
     pointScores.assign(points.size(), std::numeric_limits<float>::quiet_NaN());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!at[i])
-            continue;
-        const auto& [predicted, centre] = *at[i];
-        if (!(box ? (*box)(centre, patch) : draw(drawn, toReference, centre, patch)))
+        const cv::Vec3d q = toLines * cv::Vec3d(points[i].x, points[i].y, 1);
+        const cv::Point2f predicted(float(q[0] / q[2]), float(q[1] / q[2]));
+        const cv::Point centre(int(std::lround(predicted.x)), int(std::lround(predicted.y)));
+        if (!(q[2] > 0) || centre.x < border || centre.y < border || centre.x >= lines.cols - border ||
+            centre.y >= lines.rows - border || !draw(drawn, toReference, centre, patch))
             continue;
         ++candidates;
         pointScores[i] = 0;
@@ -403,13 +369,13 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
 
 PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
                                 const cv::Mat& lines, std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found,
-                                const MotionBlur& smear, PatchDrawing drawing)
+                                const MotionBlur& smear)
 {
     std::size_t kept = 0;
     float scoreSum = 0;
     found.clear();
     PatchSearchResult result;
-    result.candidates = Search(referenceLines, halfReferenceLines, toLines, lines, reference, smear, drawing, result.scores,
+    result.candidates = Search(referenceLines, halfReferenceLines, toLines, lines, reference, smear, result.scores,
                                [&](std::size_t i, const Match& match) {
                                    scoreSum += match.score;
                                    reference[kept++] = reference[i];
@@ -424,7 +390,7 @@ float SmearAgreement(const cv::Mat& referenceLines, const cv::Mat& halfReference
                      const cv::Mat& lines, const std::vector<cv::Point2f>& points, const MotionBlur& smear)
 {
     PatchSearchResult search;
-    Search(referenceLines, halfReferenceLines, toLines, lines, points, smear, PatchDrawing::Cheaper, search.scores,
+    Search(referenceLines, halfReferenceLines, toLines, lines, points, smear, search.scores,
            [](std::size_t, const Match&) {});
     std::vector<std::size_t> all(points.size());
     std::iota(all.begin(), all.end(), std::size_t(0));

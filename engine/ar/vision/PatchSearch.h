@@ -23,12 +23,6 @@ namespace pagelift::vision {
 constexpr int kPatchReach = 3;
 constexpr int kSmearedPatchReach = 5;
 
-// How a smeared search draws its patches: each by itself, or all cut from
-// one drawing of the box that holds them (`OneBox`; a smear that is not
-// `SmearedInPlace` has its patches drawn one by one all the same), or
-// whichever costs less: the box where the points lie close, as a page's do.
-enum class PatchDrawing { Cheaper, EachPatch, OneBox };
-
 struct PatchSearchResult {
     int candidates = 0;   // points with lines around them to align on
     float meanScore = 0;  // mean correlation of the points kept
@@ -43,7 +37,7 @@ struct PatchSearchResult {
 // the others are in `lines`.
 PatchSearchResult SearchPatches(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, const cv::Matx33d& toLines,
                                 const cv::Mat& lines, std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found,
-                                const MotionBlur& smear = {}, PatchDrawing drawing = PatchDrawing::Cheaper);
+                                const MotionBlur& smear = {});
 
 // How well the reference's patches around `points`, smeared by `smear`,
 // match the frame's lines: the mean best correlation over the points with

@@ -132,50 +132,26 @@ TEST(PatchSearch, UnderASmearThePatchesSmearedAlikeFindThePoints)
     }
 }
 
-// The smeared patches cut from one drawing of their box must be found as
-// those drawn one by one are: the same points kept, with the same scores, at
-// the same places across the smear (along it a smeared match is flat, and
-// the odd one moves further there).
-TEST(PatchSearch, PatchesCutFromOneBoxMatchAsThoseDrawnOneByOne)
+// The smeared patches are drawn as the whole reference, drawn by the pose,
+// smeared and with its lines taken out by a closing, shows them: matched
+// against just that, every point is found in place and matches closely.
+TEST(PatchSearch, SmearedPatchesAreDrawnAsTheWholeSmearedReference)
 {
-    const ColouredPage page(8, 4);
-    const TargetModel& target = page.target;
-    const RgbaBuffer& coloured = page.coloured;
-    struct Case {
-        const char* what;
-        MotionBlur smear;
-        cv::Matx33d pose;
-    };
-    const Case cases[] = {
-        {"15 px along the rows", {15, 0}, kTilted},
-        {"15 px turned a little", {15, 11.25f}, kTilted},
-        {"12 px at 60 degrees", {12, 60}, kTilted},
-        {"a page seen small, from the half-size reference", {15, 0},
-         cv::Matx33d(0.5, 0.04, 150, -0.03, 0.48, 120, 0.0002, 0.0001, 1)},
-    };
-    for (const Case& c : cases) {
-        const cv::Mat lines = SmearedFrameLines(coloured, target.size, c.pose, c.smear);
-        const cv::Matx33d given = cv::Matx33d(1, 0, 1.2, 0, 1, -0.7, 0, 0, 1) * c.pose;
-        std::vector<cv::Point2f> eachReference = target.trackPoints, eachFound;
-        std::vector<cv::Point2f> boxReference = target.trackPoints, boxFound;
-        const PatchSearchResult each = SearchPatches(target.lineMap, target.halfLineMap, given, lines, eachReference,
-                                                     eachFound, c.smear, PatchDrawing::EachPatch);
-        const PatchSearchResult box = SearchPatches(target.lineMap, target.halfLineMap, given, lines, boxReference,
-                                                    boxFound, c.smear, PatchDrawing::OneBox);
-        EXPECT_EQ(each.candidates, box.candidates) << c.what;
-        EXPECT_NEAR(each.meanScore, box.meanScore, 0.005) << c.what;
-        const double a = c.smear.degrees * CV_PI / 180;
-        std::size_t same = 0, movedAcross = 0;
-        for (std::size_t i = 0; i < eachReference.size(); ++i) {
-            const auto j = std::find(boxReference.begin(), boxReference.end(), eachReference[i]) - boxReference.begin();
-            if (std::size_t(j) == boxReference.size())
-                continue;
-            ++same;
-            const cv::Point2f d = eachFound[i] - boxFound[std::size_t(j)];
-            movedAcross += std::abs(d.y * std::cos(a) - d.x * std::sin(a)) > 0.1;
-        }
-        EXPECT_GE(same + 1, std::max(eachFound.size(), boxFound.size())) << c.what;
-        EXPECT_LE(movedAcross, 1u) << c.what;
+    const TargetModel target(BuildTarget("page", 297, 210, DrawLineArtPage(10, 840, 594)));
+    for (const MotionBlur& smear : {MotionBlur{15, 0}, MotionBlur{12, 60}, MotionBlur{20, 125}}) {
+        cv::Mat drawn, lines;
+        cv::warpPerspective(target.lineMap, drawn, kTilted, cv::Size(640, 480), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                            cv::Scalar(0));
+        drawn.convertTo(drawn, CV_32F);
+        const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7));
+        cv::morphologyEx(Smear(drawn, smear), lines, cv::MORPH_TOPHAT, square);
+        lines.convertTo(lines, CV_8U, 2);
+        std::vector<cv::Point2f> reference = target.trackPoints, found;
+        const PatchSearchResult result =
+            SearchPatches(target.lineMap, target.halfLineMap, kTilted, lines, reference, found, smear);
+        EXPECT_GT(found.size() * 10, std::size_t(result.candidates) * 9) << smear.degrees;
+        EXPECT_GT(result.meanScore, 0.97f) << smear.degrees;
+        EXPECT_LT(MedianError(reference, found, kTilted), 0.15) << smear.degrees;
     }
 }
 
@@ -203,8 +179,8 @@ TEST(PatchSearch, AgreementOfASampleIsThatOfTheSearchMade)
             sample.push_back(i);
             points.push_back(target.trackPoints[i]);
         }
-        EXPECT_NEAR(Agreement(search, sample),
-                    SmearAgreement(target.lineMap, target.halfLineMap, kTilted, cut, points, smear), 0.002)
+        EXPECT_FLOAT_EQ(Agreement(search, sample),
+                        SmearAgreement(target.lineMap, target.halfLineMap, kTilted, cut, points, smear))
             << "every " << every;
     }
     std::vector<std::size_t> all(target.trackPoints.size());
