@@ -84,6 +84,8 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
     lastPose_.reset();
     smear_ = {};
     blurredAnchorings_ = 0;
+    evenlyBlurred_ = false;
+    evenBlur_ = kBlurUnknown;
     reference_.clear();
     image_.clear();
     // A detected pose that the anchoring cannot confirm is not followed, so
@@ -161,9 +163,70 @@ bool PageTracker::Reanchor(const TargetModel& target, FrameContext& frame)
 {
     if (blurredAnchorings_ > 0) {
         --blurredAnchorings_;
-        return Anchor(target, frame);
+        return AnchorWhole(target, frame);
     }
-    return PatchAnchor(target, frame, false) || Anchor(target, frame);
+    return PatchAnchor(target, frame, false) || AnchorWhole(target, frame);
+}
+
+// The whole reference aligned: with the page drawn as blurred on a frame
+// the patch search found evenly blurred, and with the reference's lines
+// point by point otherwise or when that fails.
+bool PageTracker::AnchorWhole(const TargetModel& target, FrameContext& frame)
+{
+    return (evenlyBlurred_ && AnchorBlurred(target, frame)) || Anchor(target, frame);
+}
+
+// The blur is measured on the first such frame and followed from then on.
+// The patch search also matches loosely where a hand covers a sharp page;
+// such a frame measures sharp, and its page is left to the point-wise
+// alignment until the patch search matches closely again.
+bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
+{
+    // Sharp frames measure up to 0.7, a blur of 2 about 1, of 3 about 1.4;
+    // the page's drawing, blurred by its reference's own lines already,
+    // fits best a little more blurred than the frame measures.
+    constexpr double kLeastBlur = 0.85;
+    constexpr double kDrawnPerMeasured = 1.2;
+    if (evenBlur_ == kBlurUnknown) {
+        const double measured = PageBlur(target, frame.Gray(), pose_);
+        evenBlur_ = measured < kLeastBlur ? kFoundSharp : kDrawnPerMeasured * measured;
+    }
+    if (evenBlur_ == kFoundSharp)
+        return false;
+    const std::optional<BlurredFit> fit = AlignBlurred(target, frame.Gray(), pose_, evenBlur_);
+    if (!fit)
+        return false;
+    FollowEvenBlur(target, frame.Gray(), *fit);
+    Quad outline;
+    if (!ProjectQuad(fit->pose, target.Corners(), outline))
+        return false;
+    const cv::Rect roi = OutlineBounds(outline, frame.Size(), 8);
+    if (roi.width < 16 || roi.height < 16)
+        return false;
+    std::vector<cv::Point2f> reference, found;
+    for (const auto& p : target.trackPoints) {
+        const cv::Vec3d q = fit->pose * cv::Vec3d(p.x, p.y, 1);
+        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
+        if (at.x >= 4 && at.y >= 4 && at.x < frame.Size().width - 4 && at.y < frame.Size().height - 4) {
+            reference.push_back(p);
+            found.push_back(at);
+        }
+    }
+    return Confirm(target, frame.Size(), ComputeLineMap(frame.Gray()(roi)), Shift(roi.tl()), reference, found);
+}
+
+// On every other anchoring a blur a little stronger or weaker is tried at
+// the pose found, and kept if the frame agrees with it better: the blur
+// changes as the phone's focus does.
+void PageTracker::FollowEvenBlur(const TargetModel& target, const cv::Mat& gray, const BlurredFit& fit)
+{
+    constexpr double kStep = 0.4;
+    constexpr double kLeast = 1.0;
+    if (++evenBlurTurn_ % 2)
+        return;
+    const double other = std::max(kLeast, evenBlur_ + (evenBlurTurn_ % 4 ? kStep : -kStep));
+    if (other != evenBlur_ && BlurredCorrelation(target, gray, fit.pose, other) > fit.correlation)
+        evenBlur_ = other;
 }
 
 // Anchors the points by the patch search, under the smear last found or none.
@@ -187,8 +250,13 @@ bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bo
     const cv::Matx33d toLines = Shift(roi.tl()) * pose_;
     std::vector<cv::Point2f> reference = target.trackPoints, found;
     PatchSearchResult search = SearchPatches(target.lineMap, target.halfLineMap, toLines, lines, reference, found, smear_);
+    if (!Smeared() && search.meanScore >= kSharpPatchScore) {
+        evenlyBlurred_ = false;
+        evenBlur_ = kBlurUnknown;
+    }
     if (!Smeared() && search.meanScore < kSharpPatchScore) {
         smear_ = frame.Blur();
+        evenlyBlurred_ = !Smeared();
         if (!Smeared()) {
             if (!starting)
                 blurredAnchorings_ = kBlurredAnchorings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ar/vision/BlurredAlignment.h"
 #include "engine/ar/vision/FrameContext.h"
 #include "engine/ar/vision/PatchSearch.h"
 #include "engine/ar/vision/TargetModel.h"
@@ -42,6 +43,9 @@ private:
     bool AnchorWhereTheMotionLeads(const TargetModel& target, FrameContext& current);
     bool FlowAndAnchor(const TargetModel& target, FrameContext& previous, FrameContext& current);
     bool Anchor(const TargetModel& target, FrameContext& frame);
+    bool AnchorWhole(const TargetModel& target, FrameContext& frame);
+    bool AnchorBlurred(const TargetModel& target, FrameContext& frame);
+    void FollowEvenBlur(const TargetModel& target, const cv::Mat& gray, const BlurredFit& fit);
     bool Reanchor(const TargetModel& target, FrameContext& frame);
     bool PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting);
     void KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<cv::Point2f>& reference,
@@ -68,6 +72,13 @@ private:
     MotionBlur smear_;   // the frame's smear, as last found: it lasts
     int smearTurn_ = 0;  // which smear next to it is tried next
     int blurredAnchorings_ = 0; // periodic anchorings left that skip the patch search
+    bool evenlyBlurred_ = false; // the last patch search found the frame blurred, not smeared
+    // That blur's sigma in half-size pixels, as last found; or not yet
+    // found, or found to be none.
+    static constexpr double kBlurUnknown = 0;
+    static constexpr double kFoundSharp = -1;
+    double evenBlur_ = kBlurUnknown;
+    int evenBlurTurn_ = 0;       // which blur next to it is tried next
 };
 
 } // namespace pagelift::vision

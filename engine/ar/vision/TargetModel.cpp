@@ -28,6 +28,7 @@ TargetModel::TargetModel(const TargetRecord& record)
     for (const auto& p : record.trackPoints)
         trackPoints.emplace_back(p.x, p.y);
     verifyMap = MakeVerifyMap(lineMap, verifyScale);
+    regions = MakePageRegions(halfLineMap);
 }
 
 std::array<cv::Point2f, 4> TargetModel::Corners() const

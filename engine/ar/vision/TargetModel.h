@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ar/TargetDatabase.h"
+#include "engine/ar/vision/PageRegions.h"
 
 #include <opencv2/core.hpp>
 
@@ -24,6 +25,7 @@ struct TargetModel {
     std::vector<cv::Point2f> trackPoints;
     cv::Mat verifyMap;      // small, blurred line map for the line check
     cv::Matx33d verifyScale; // reference -> verifyMap pixels
+    PageRegions regions;     // for aligning a blurred frame
 
     std::array<cv::Point2f, 4> Corners() const;
 };
