@@ -228,6 +228,14 @@ private:
     std::vector<float> drawn_, smearedPatch_, across_, down_;
 };
 
+// The correlation from the sums over the lines under the patch. The patch
+// has zero mean, so the lines' mean drops out of the product.
+float Correlation(float sum, float squares, float product)
+{
+    const float spread = squares - sum * sum / kArea;
+    return spread > 1e-3f ? product / std::sqrt(spread) : 0;
+}
+
 // Normalised correlation of the patch with the lines whose top-left corner
 // is `corner`.
 float Score(const Patch& patch, const cv::Mat& lines, cv::Point corner)
@@ -243,9 +251,32 @@ float Score(const Patch& patch, const cv::Mat& lines, cv::Point corner)
             product += value * p[u];
         }
     }
-    // The patch has zero mean, so the lines' mean drops out of the product.
-    const float spread = squares - sum * sum / kArea;
-    return spread > 1e-3f ? product / std::sqrt(spread) : 0;
+    return Correlation(sum, squares, product);
+}
+
+// Score at four shifts side by side, from `corner` on across, one in each
+// lane of OpenCV's vector types. Each lane adds up in Score's order, so the
+// four are Score's to the last bit: the tracker's course, which a slightly
+// different score can change, stays as it was.
+void ScoreFour(const Patch& patch, const cv::Mat& lines, cv::Point corner, float* out)
+{
+    cv::v_float32x4 sum = cv::v_setzero_f32(), squares = cv::v_setzero_f32(), product = cv::v_setzero_f32();
+    for (int v = 0; v < kSide; ++v) {
+        const std::uint8_t* row = lines.ptr<std::uint8_t>(corner.y + v) + corner.x;
+        const float* p = patch.data() + v * kSide;
+        for (int u = 0; u < kSide; ++u) {
+            const cv::v_float32x4 value = cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(row + u)));
+            sum += value;
+            squares += value * value;
+            product += value * cv::v_setall_f32(p[u]);
+        }
+    }
+    std::array<float, 4> sums, squareSums, products;
+    cv::v_store(sums.data(), sum);
+    cv::v_store(squareSums.data(), squares);
+    cv::v_store(products.data(), product);
+    for (std::size_t k = 0; k < 4; ++k)
+        out[k] = Correlation(sums[k], squareSums[k], products[k]);
 }
 
 // Where the peak of three scores lies, between -0.5 and 0.5 of a step.
@@ -271,13 +302,28 @@ float ScoreAt(const Patch& patch, const cv::Mat& lines, cv::Point centre, int re
     return score;
 }
 
+// The scores at the shifts `from` to `to` (four or more) across the rows,
+// `dy` down, four at a time; the last four overlap the others if need be.
+void ScoreAcross(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, int dy, int from, int to,
+                 Scores& scores)
+{
+    float* row = scores.data() + (dy + reach) * (2 * reach + 1) + reach;
+    for (int dx = from;; dx += 4) {
+        dx = std::min(dx, to - 3);
+        ScoreFour(patch, lines, centre + cv::Point(dx - kHalfSide, dy - kHalfSide), row + dx);
+        if (dx == to - 3)
+            return;
+    }
+}
+
 // The best of every shift; returns its index.
 int BestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, Scores& scores)
 {
     const int shifts = 2 * reach + 1;
+    for (int dy = -reach; dy <= reach; ++dy)
+        ScoreAcross(patch, lines, centre, reach, dy, -reach, reach, scores);
     int best = 0;
     for (int at = 0; at < shifts * shifts; ++at) {
-        scores[std::size_t(at)] = Score(patch, lines, centre + cv::Point(at % shifts - reach - kHalfSide, at / shifts - reach - kHalfSide));
         if (scores[std::size_t(at)] > scores[std::size_t(best)])
             best = at;
     }
@@ -287,13 +333,15 @@ int BestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int re
 // A smeared patch's scores change slowly from shift to shift: every other
 // shift is tried, and from the best of them the search climbs to the best
 // neighbour until none is better. Returns the index of the top, whose four
-// neighbours are worked out.
+// neighbours are worked out. The rows tried are scored whole, which costs
+// no more than every other shift of them one by one.
 int ClimbToBestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, Scores& scores)
 {
     scores.fill(std::numeric_limits<float>::quiet_NaN());
     cv::Point best(0, 0);
     float top = -2;
     for (int dy = -reach + 1; dy < reach; dy += 2) {
+        ScoreAcross(patch, lines, centre, reach, dy, -reach + 1, reach - 1, scores);
         for (int dx = -reach + 1; dx < reach; dx += 2) {
             if (const float score = ScoreAt(patch, lines, centre, reach, dx, dy, scores); score > top) {
                 top = score;
