@@ -261,11 +261,13 @@ float Score(const Patch& patch, const cv::Mat& lines, cv::Point corner)
 void ScoreFour(const Patch& patch, const cv::Mat& lines, cv::Point corner, float* out)
 {
     cv::v_float32x4 sum = cv::v_setzero_f32(), squares = cv::v_setzero_f32(), product = cv::v_setzero_f32();
+    std::array<float, kSide + 3> values;
     for (int v = 0; v < kSide; ++v) {
         const std::uint8_t* row = lines.ptr<std::uint8_t>(corner.y + v) + corner.x;
+        std::copy_n(row, values.size(), values.begin());
         const float* p = patch.data() + v * kSide;
         for (int u = 0; u < kSide; ++u) {
-            const cv::v_float32x4 value = cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(row + u)));
+            const cv::v_float32x4 value = cv::v_load(values.data() + u);
             sum += value;
             squares += value * value;
             product += value * cv::v_setall_f32(p[u]);
