@@ -1,6 +1,7 @@
 #include "engine/ar/vision/BlurredAlignment.h"
 
 #include "engine/ar/vision/Geometry.h"
+#include "engine/ar/vision/LineMap.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,8 +22,8 @@ constexpr double kEdgeSigmas = 3;
 constexpr double kQuarterBelow = 0.7;
 constexpr int kTemplatePixels = 1200;
 constexpr int kMinTemplatePixels = 150;
-constexpr int kMaxIterations = 30;
-constexpr double kConverged = 0.01;   // half-size pixels a corner still moves
+constexpr int kMaxIterations = 20;
+constexpr double kConverged = 0.02;   // half-size pixels a corner still moves
 constexpr double kMaxCornerMove = 12; // half-size pixels; further, the fit ran off
 constexpr double kFirstDamping = 0.01;
 constexpr double kMaxDamping = 100;
@@ -66,11 +67,9 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
 {
     const cv::Size size = half.size();
     const int outside = regions.count + 1;
-    cv::Mat labels, cores, lines;
+    cv::Mat labels, lines;
     cv::warpPerspective(regions.labels, labels, fromHalfReference, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT,
-                        cv::Scalar(outside));
-    cv::warpPerspective(regions.cores, cores, fromHalfReference, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT,
-                        cv::Scalar(outside));
+                        cv::Scalar(outside | PageRegions::kCore));
     // A page seen small has its lines drawn from the quarter-size map, so
     // thin lines are not lost between the samples.
     const double area = std::abs(cv::determinant(cv::Matx22d(fromHalfReference(0, 0), fromHalfReference(0, 1),
@@ -81,11 +80,14 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
                         cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     std::vector<double> sum(std::size_t(outside) + 1, 0), count(std::size_t(outside) + 1, 0);
     for (int y = 0; y < size.height; ++y) {
-        const unsigned short* c = cores.ptr<unsigned short>(y);
+        const unsigned short* l = labels.ptr<unsigned short>(y);
         const unsigned char* g = half.ptr<unsigned char>(y);
         for (int x = 0; x < size.width; ++x) {
-            sum[c[x]] += g[x];
-            count[c[x]] += 1;
+            // Pixels on or near the lines give the lines their own grey:
+            // what lies there, crayon run over the lines and all.
+            const int label = l[x] & PageRegions::kCore ? l[x] & ~PageRegions::kCore : 0;
+            sum[std::size_t(label)] += g[x];
+            count[std::size_t(label)] += 1;
         }
     }
     double pageSum = 0, pageCount = 0;
@@ -105,7 +107,7 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
         float* o = page.line.ptr<float>(y);
         for (int x = 0; x < size.width; ++x) {
             o[x] = d[x] / 255.f;
-            f[x] = grey[l[x]] * (1 - o[x]);
+            f[x] = grey[l[x] & ~PageRegions::kCore] * (1 - o[x]);
         }
     }
     cv::GaussianBlur(page.fill, page.fill, cv::Size(0, 0), sigma);
@@ -113,29 +115,40 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
     return page;
 }
 
-// The drawn page's pixels of strongest gradient inside the page.
-std::vector<TemplatePixel> PickPixels(const DrawnPage& page, const Quad& outline, double sigma)
+// Central difference of a float image.
+cv::Point2d Gradient(const cv::Mat& image, int x, int y)
 {
-    cv::Mat inside(page.fill.size(), CV_8U, cv::Scalar(0));
-    std::vector<cv::Point> polygon;
+    const float* row = image.ptr<float>(y);
+    return {0.5 * (row[x + 1] - row[x - 1]), 0.5 * (image.ptr<float>(y + 1)[x] - image.ptr<float>(y - 1)[x])};
+}
+
+// The drawn page's pixels of strongest gradient inside the page, at least
+// `margin` pixels in from its edge.
+std::vector<TemplatePixel> PickPixels(const DrawnPage& page, const Quad& outline, double margin)
+{
+    // The edges as lines a x + b y + c, positive inside and in pixels.
+    cv::Point2f centre(0, 0);
     for (const auto& p : outline)
-        polygon.emplace_back(cvRound(p.x), cvRound(p.y));
-    cv::fillConvexPoly(inside, polygon, cv::Scalar(255));
-    const int edge = 2 * int(std::ceil(kEdgeSigmas * sigma)) + 1;
-    cv::erode(inside, inside, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(edge, edge)));
-    cv::Mat fx, fy, lx, ly;
-    cv::Sobel(page.fill, fx, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(page.fill, fy, CV_32F, 0, 1, 3, 1.0 / 8);
-    cv::Sobel(page.line, lx, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(page.line, ly, CV_32F, 0, 1, 3, 1.0 / 8);
+        centre += p * 0.25f;
+    cv::Vec3d edges[4];
+    for (int k = 0; k < 4; ++k) {
+        const cv::Point2d a = outline[std::size_t(k)], b = outline[std::size_t((k + 1) % 4)];
+        const double length = std::max(1e-9, cv::norm(b - a));
+        cv::Vec3d e((a.y - b.y) / length, (b.x - a.x) / length, 0);
+        e[2] = -(e[0] * a.x + e[1] * a.y);
+        edges[k] = e[0] * centre.x + e[1] * centre.y + e[2] < 0 ? -e : e;
+    }
     std::vector<std::pair<float, cv::Point>> strong;
-    for (int y = 1; y < inside.rows - 1; ++y) {
-        const unsigned char* in = inside.ptr<unsigned char>(y);
-        const float* dx = fx.ptr<float>(y);
-        const float* dy = fy.ptr<float>(y);
-        for (int x = 1; x < inside.cols - 1; ++x) {
-            const float m = dx[x] * dx[x] + dy[x] * dy[x];
-            if (in[x] && m > 0.01f)
+    for (int y = 1; y < page.fill.rows - 1; ++y) {
+        for (int x = 1; x < page.fill.cols - 1; ++x) {
+            bool inside = true;
+            for (const auto& e : edges)
+                inside = inside && e[0] * x + e[1] * y + e[2] >= margin;
+            if (!inside)
+                continue;
+            const cv::Point2d g = Gradient(page.fill, x, y);
+            const float m = float(g.dot(g));
+            if (m > 0.01f)
                 strong.push_back({m, {x, y}});
         }
     }
@@ -150,8 +163,8 @@ std::vector<TemplatePixel> PickPixels(const DrawnPage& page, const Quad& outline
         t.at = cv::Point2d(p);
         t.fill = page.fill.at<float>(p);
         t.line = page.line.at<float>(p);
-        t.fillGradient = {fx.at<float>(p), fy.at<float>(p)};
-        t.lineGradient = {lx.at<float>(p), ly.at<float>(p)};
+        t.fillGradient = Gradient(page.fill, p.x, p.y);
+        t.lineGradient = Gradient(page.line, p.x, p.y);
         pixels.push_back(t);
     }
     return pixels;
@@ -240,10 +253,10 @@ cv::Rect HalvableRoi(const TargetModel& target, cv::Size frame, const cv::Matx33
            cv::Rect(cv::Point(0, 0), frame);
 }
 
-// Fits the homography in up to `iterations` steps; none gives the
-// correlation at `pose`.
-std::optional<BlurredFit> Fit(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose, double sigma,
-                              int iterations)
+} // namespace
+
+std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose,
+                                       double sigma)
 {
     const cv::Rect roi = HalvableRoi(target, gray.size(), pose);
     if (roi.width < 32 || roi.height < 32)
@@ -257,7 +270,7 @@ std::optional<BlurredFit> Fit(const TargetModel& target, const cv::Mat& gray, co
         return std::nullopt;
     const DrawnPage page =
         Draw(target.regions, target.halfLineMap, toHalfRoi * cv::Matx33d(2, 0, 0, 0, 2, 0, 0, 0, 1), half, sigma);
-    std::vector<TemplatePixel> pixels = PickPixels(page, halfOutline, sigma);
+    std::vector<TemplatePixel> pixels = PickPixels(page, halfOutline, kEdgeSigmas * sigma + 2);
     if (int(pixels.size()) < kMinTemplatePixels)
         return std::nullopt;
     const cv::Matx33d normal = Normalise(pixels);
@@ -273,7 +286,7 @@ std::optional<BlurredFit> Fit(const TargetModel& target, const cv::Mat& gray, co
     // worse than it began.
     cv::Matx33d best = warp;
     double correlation = -1, damping = 0;
-    for (int iteration = 0; iteration <= iterations; ++iteration) {
+    for (int iteration = 0; iteration <= kMaxIterations; ++iteration) {
         const cv::Matx33d toFrame = denormal * warp * normal;
         for (std::size_t i = 0; i < pixels.size(); ++i)
             valid[i] = Sample(half, Apply(toFrame, pixels[i].at), frame[i]);
@@ -305,7 +318,7 @@ std::optional<BlurredFit> Fit(const TargetModel& target, const cv::Mat& gray, co
         best = warp;
         correlation = now;
         damping /= 10;
-        if (iteration == iterations)
+        if (iteration == kMaxIterations)
             break;
         cv::Matx<double, 8, 8> normalMatrix = cv::Matx<double, 8, 8>::zeros();
         cv::Vec<double, 8> rhs = cv::Vec<double, 8>::all(0);
@@ -349,16 +362,9 @@ std::optional<BlurredFit> Fit(const TargetModel& target, const cv::Mat& gray, co
         if (!(cv::norm(Apply(toFrame, cv::Point2d(c)) - cv::Point2d(c)) <= kMaxCornerMove))
             return std::nullopt;
     }
-    return BlurredFit{toHalf.inv() * toFrame * toHalfRoi, correlation};
+    return BlurredFit{toHalf.inv() * toFrame * toHalfRoi, correlation, ComputeLineMap(half), toHalf};
 }
 
-} // namespace
-
-std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose,
-                                       double sigma)
-{
-    return Fit(target, gray, pose, sigma, kMaxIterations);
-}
 
 double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose)
 {
@@ -399,10 +405,5 @@ double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33
     return kAgain * r / std::sqrt(1 - r * r);
 }
 
-double BlurredCorrelation(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose, double sigma)
-{
-    const auto fit = Fit(target, gray, pose, sigma, 0);
-    return fit ? fit->correlation : 0;
-}
 
 } // namespace pagelift::vision

@@ -11,6 +11,8 @@ namespace pagelift::vision {
 struct BlurredFit {
     cv::Matx33d pose;       // reference -> frame pixels
     double correlation = 0; // of the frame with the drawn page, on the pixels aligned
+    cv::Mat lines;          // the frame's line map around the page, at half size, to check the pose on
+    cv::Matx33d toLines;    // frame -> `lines` pixels
 };
 
 // Aligns the whole reference with an evenly blurred frame near `pose`
@@ -33,8 +35,5 @@ std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat&
 // change it, being as blurred as the page. 0 for a page out of view.
 double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose);
 
-// The correlation of the frame with the page drawn at `pose` under blur
-// `sigma`, without aligning: a blur that gives more is nearer the frame's.
-double BlurredCorrelation(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose, double sigma);
 
 } // namespace pagelift::vision

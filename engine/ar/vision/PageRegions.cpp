@@ -21,13 +21,13 @@ PageRegions MakePageRegions(const cv::Mat& halfLineMap)
     const cv::Mat open = halfLineMap <= kLineLevel;
     cv::Mat labels;
     const int n = cv::connectedComponents(open, labels, 4, CV_32S);
-    regions.count = std::clamp(n - 1, 0, 65000);
+    regions.count = std::clamp(n - 1, 0, PageRegions::kMostRegions);
     labels.setTo(0, labels > regions.count);
-    labels.convertTo(regions.labels, CV_16U);
     cv::Mat distance;
     cv::distanceTransform(open, distance, cv::DIST_L2, 3);
-    regions.cores = regions.labels.clone();
-    regions.cores.setTo(0, distance < kCoreDistance);
+    labels.convertTo(regions.labels, CV_16U);
+    const cv::Mat core = (distance >= kCoreDistance) & (labels > 0);
+    cv::bitwise_or(regions.labels, cv::Scalar(PageRegions::kCore), regions.labels, core);
     cv::pyrDown(halfLineMap, regions.quarterLines);
     return regions;
 }

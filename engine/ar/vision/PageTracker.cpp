@@ -132,6 +132,14 @@ bool PageTracker::AnchorWhereTheMotionLeads(const TargetModel& target, FrameCont
 
 bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previous, FrameContext& current)
 {
+    // A page found blurred is anchored from where it was on the last frame,
+    // without the flow, which is most of an anchoring frame's cost: the
+    // blurred page's alignment reaches the few pixels it moves in a frame.
+    if (blurredAnchorings_ > 0 && evenlyBlurred_ && evenBlur_ > 0 && sinceAnchor_ + 1 >= kAnchorInterval &&
+        Reanchor(target, current)) {
+        anchored_ = true;
+        return true;
+    }
     std::vector<cv::Point2f> moved;
     std::vector<unsigned char> status;
     std::vector<float> error;
@@ -176,32 +184,34 @@ bool PageTracker::AnchorWhole(const TargetModel& target, FrameContext& frame)
     return (evenlyBlurred_ && AnchorBlurred(target, frame)) || Anchor(target, frame);
 }
 
-// The blur is measured on the first such frame and followed from then on.
 // The patch search also matches loosely where a hand covers a sharp page;
 // such a frame measures sharp, and its page is left to the point-wise
 // alignment until the patch search matches closely again.
-bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
+void PageTracker::MeasureEvenBlur(const TargetModel& target, FrameContext& frame)
 {
     // Sharp frames measure up to 0.7, a blur of 2 about 1, of 3 about 1.4;
     // the page's drawing, blurred by its reference's own lines already,
     // fits best a little more blurred than the frame measures.
     constexpr double kLeastBlur = 0.85;
     constexpr double kDrawnPerMeasured = 1.2;
-    if (evenBlur_ == kBlurUnknown) {
-        const double measured = PageBlur(target, frame.Gray(), pose_);
-        evenBlur_ = measured < kLeastBlur ? kFoundSharp : kDrawnPerMeasured * measured;
+    const double measured = PageBlur(target, frame.Gray(), pose_);
+    evenBlur_ = measured < kLeastBlur ? kFoundSharp : kDrawnPerMeasured * measured;
+}
+
+// The blur is measured on the first such frame, and again every few
+// anchorings; while it lasts the patch search is not tried, which would
+// only match loosely again, at the cost of the search.
+bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
+{
+    constexpr int kMeasureEvery = 4;
+    if (evenBlur_ == kBlurUnknown || ++sinceMeasured_ >= kMeasureEvery) {
+        MeasureEvenBlur(target, frame);
+        sinceMeasured_ = 0;
     }
     if (evenBlur_ == kFoundSharp)
         return false;
     const std::optional<BlurredFit> fit = AlignBlurred(target, frame.Gray(), pose_, evenBlur_);
     if (!fit)
-        return false;
-    FollowEvenBlur(target, frame.Gray(), *fit);
-    Quad outline;
-    if (!ProjectQuad(fit->pose, target.Corners(), outline))
-        return false;
-    const cv::Rect roi = OutlineBounds(outline, frame.Size(), 8);
-    if (roi.width < 16 || roi.height < 16)
         return false;
     std::vector<cv::Point2f> reference, found;
     for (const auto& p : target.trackPoints) {
@@ -212,21 +222,10 @@ bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
             found.push_back(at);
         }
     }
-    return Confirm(target, frame.Size(), ComputeLineMap(frame.Gray()(roi)), Shift(roi.tl()), reference, found);
-}
-
-// On every other anchoring a blur a little stronger or weaker is tried at
-// the pose found, and kept if the frame agrees with it better: the blur
-// changes as the phone's focus does.
-void PageTracker::FollowEvenBlur(const TargetModel& target, const cv::Mat& gray, const BlurredFit& fit)
-{
-    constexpr double kStep = 0.4;
-    constexpr double kLeast = 1.0;
-    if (++evenBlurTurn_ % 2)
-        return;
-    const double other = std::max(kLeast, evenBlur_ + (evenBlurTurn_ % 4 ? kStep : -kStep));
-    if (other != evenBlur_ && BlurredCorrelation(target, gray, fit.pose, other) > fit.correlation)
-        evenBlur_ = other;
+    if (!Confirm(target, frame.Size(), fit->lines, fit->toLines, reference, found))
+        return false;
+    blurredAnchorings_ = kBlurredAnchorings;
+    return true;
 }
 
 // Anchors the points by the patch search, under the smear last found or none.

@@ -45,7 +45,7 @@ private:
     bool Anchor(const TargetModel& target, FrameContext& frame);
     bool AnchorWhole(const TargetModel& target, FrameContext& frame);
     bool AnchorBlurred(const TargetModel& target, FrameContext& frame);
-    void FollowEvenBlur(const TargetModel& target, const cv::Mat& gray, const BlurredFit& fit);
+    void MeasureEvenBlur(const TargetModel& target, FrameContext& frame);
     bool Reanchor(const TargetModel& target, FrameContext& frame);
     bool PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting);
     void KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<cv::Point2f>& reference,
@@ -78,7 +78,7 @@ private:
     static constexpr double kBlurUnknown = 0;
     static constexpr double kFoundSharp = -1;
     double evenBlur_ = kBlurUnknown;
-    int evenBlurTurn_ = 0;       // which blur next to it is tried next
+    int sinceMeasured_ = 0; // blurred anchorings since the blur was measured
 };
 
 } // namespace pagelift::vision

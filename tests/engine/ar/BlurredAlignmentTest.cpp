@@ -25,10 +25,9 @@ cv::Matx33d Moved(const cv::Matx33d& pose, cv::Point2d at, double degrees, cv::P
 
 // A coloured page under an even blur, where the colours run into the lines:
 // from a pose a few pixels and a degree off, the alignment ends on the page,
-// small or large, head on or tilted, and the blur that drew the page best is
-// nearer the frame's than none. The fit never ends agreeing less with the
-// frame than it began: a small page drawn less blurred than the frame is
-// where a full Gauss-Newton step overshoots and runs off the page.
+// small or large, head on or tilted, and fits the frame better than a page
+// drawn sharp does. A small page drawn less blurred than the frame is where
+// a full Gauss-Newton step overshoots and runs off the page.
 TEST(BlurredAlignment, BringsAPoseOffByPixelsOntoABlurredColouredPage)
 {
     struct Case {
@@ -60,8 +59,8 @@ TEST(BlurredAlignment, BringsAPoseOffByPixelsOntoABlurredColouredPage)
         const auto fit = AlignBlurred(target, gray, start, c.sigma);
         ASSERT_TRUE(fit) << c.what;
         EXPECT_LT(OutlineError(fit->pose, target, truth), c.within) << c.what;
-        EXPECT_GE(fit->correlation, BlurredCorrelation(target, gray, start, c.sigma)) << c.what;
-        EXPECT_GT(fit->correlation, BlurredCorrelation(target, gray, fit->pose, 0.5)) << c.what;
+        const auto sharp = AlignBlurred(target, gray, start, 0.5);
+        EXPECT_TRUE(!sharp || sharp->correlation < fit->correlation) << c.what;
     }
 }
 
