@@ -110,8 +110,10 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
             f[x] = grey[l[x] & ~PageRegions::kCore] * (1 - o[x]);
         }
     }
-    cv::GaussianBlur(page.fill, page.fill, cv::Size(0, 0), sigma);
-    cv::GaussianBlur(page.line, page.line, cv::Size(0, 0), sigma);
+    // Three sigmas each side hold all but a few thousandths of the blur.
+    const int side = 2 * int(std::ceil(3 * sigma)) + 1;
+    cv::GaussianBlur(page.fill, page.fill, cv::Size(side, side), sigma);
+    cv::GaussianBlur(page.line, page.line, cv::Size(side, side), sigma);
     return page;
 }
 

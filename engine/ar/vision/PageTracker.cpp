@@ -135,8 +135,11 @@ bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previou
     // A page found blurred is anchored from where it was on the last frame,
     // without the flow, which is most of an anchoring frame's cost: the
     // blurred page's alignment reaches the few pixels it moves in a frame.
-    if (blurredAnchorings_ > 0 && evenlyBlurred_ && evenBlur_ > 0 && sinceAnchor_ + 1 >= kAnchorInterval &&
-        Reanchor(target, current)) {
+    // Where that fails the flow follows the page, and the anchoring waits
+    // for the next frame rather than cost this one twice.
+    const bool blurredAnchoring =
+        blurredAnchorings_ > 0 && evenlyBlurred_ && evenBlur_ > 0 && sinceAnchor_ + 1 >= kAnchorInterval;
+    if (blurredAnchoring && Reanchor(target, current)) {
         anchored_ = true;
         return true;
     }
@@ -158,7 +161,7 @@ bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previou
     // that a page partly out of view, or so smeared that a part of its
     // points are placed, is not anchored again every frame.
     const int placed = Smeared() ? placed_ : int(target.trackPoints.size());
-    anchored_ = ++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < placed / 2;
+    anchored_ = !blurredAnchoring && (++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < placed / 2);
     return !anchored_ || Reanchor(target, current);
 }
 
@@ -189,9 +192,10 @@ bool PageTracker::AnchorWhole(const TargetModel& target, FrameContext& frame)
 // alignment until the patch search matches closely again.
 void PageTracker::MeasureEvenBlur(const TargetModel& target, FrameContext& frame)
 {
-    // Sharp frames measure up to 0.7, a blur of 2 about 1, of 3 about 1.4;
-    // the page's drawing, blurred by its reference's own lines already,
-    // fits best a little more blurred than the frame measures.
+    // Sharp frames measure up to 0.7, a blur of 1 up to 0.8, of 2 about 1,
+    // of 3 about 1.4; the page's drawing, blurred by its reference's own
+    // lines already, fits best a little more blurred than the frame
+    // measures.
     constexpr double kLeastBlur = 0.85;
     constexpr double kDrawnPerMeasured = 1.2;
     const double measured = PageBlur(target, frame.Gray(), pose_);
