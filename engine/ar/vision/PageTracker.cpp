@@ -162,6 +162,11 @@ bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previou
     // points are placed, is not anchored again every frame.
     const int placed = Smeared() ? placed_ : int(target.trackPoints.size());
     anchored_ = !blurredAnchoring && (++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < placed / 2);
+    // A blur due to be measured again at the next anchoring is measured on
+    // this frame, which costs only the flow, rather than on the anchoring's.
+    if (!anchored_ && evenlyBlurred_ && evenBlur_ > 0 && sinceAnchor_ + 1 >= kAnchorInterval &&
+        sinceMeasured_ >= kMeasureEvery)
+        MeasureEvenBlur(target, current);
     return !anchored_ || Reanchor(target, current);
 }
 
@@ -200,6 +205,7 @@ void PageTracker::MeasureEvenBlur(const TargetModel& target, FrameContext& frame
     constexpr double kDrawnPerMeasured = 1.2;
     const double measured = PageBlur(target, frame.Gray(), pose_);
     evenBlur_ = measured < kLeastBlur ? kFoundSharp : kDrawnPerMeasured * measured;
+    sinceMeasured_ = 0;
 }
 
 // The blur is measured on the first such frame, and again every few
@@ -207,11 +213,9 @@ void PageTracker::MeasureEvenBlur(const TargetModel& target, FrameContext& frame
 // only match loosely again, at the cost of the search.
 bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
 {
-    constexpr int kMeasureEvery = 4;
-    if (evenBlur_ == kBlurUnknown || ++sinceMeasured_ >= kMeasureEvery) {
+    if (evenBlur_ == kBlurUnknown || sinceMeasured_ >= kMeasureEvery)
         MeasureEvenBlur(target, frame);
-        sinceMeasured_ = 0;
-    }
+    ++sinceMeasured_;
     if (evenBlur_ == kFoundSharp)
         return false;
     const std::optional<BlurredFit> fit = AlignBlurred(target, frame.Gray(), pose_, evenBlur_);

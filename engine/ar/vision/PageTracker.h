@@ -23,6 +23,8 @@ namespace pagelift::vision {
 class PageTracker {
 public:
     static constexpr int kAnchorInterval = 4;
+    // Blurred anchorings between two measures of the blur.
+    static constexpr int kMeasureEvery = 4;
     // Points on which two smears are compared.
     static constexpr int kSmearSamplePoints = 16;
 
