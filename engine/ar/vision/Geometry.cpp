@@ -52,4 +52,18 @@ bool PlausibleOutline(const Quad& q, cv::Size frame)
     return area >= 0.01 * frameArea && area <= 25 * frameArea && shortest >= 0.08 * longest;
 }
 
+void PointsInView(const cv::Matx33d& toImage, const std::vector<cv::Point2f>& points, cv::Size size, float margin,
+                  std::vector<cv::Point2f>& kept, std::vector<cv::Point2f>& at)
+{
+    for (const cv::Point2f& p : points) {
+        const cv::Vec3d q = toImage * cv::Vec3d(p.x, p.y, 1);
+        const cv::Point2f there(float(q[0] / q[2]), float(q[1] / q[2]));
+        if (there.x >= margin && there.y >= margin && there.x < float(size.width) - margin &&
+            there.y < float(size.height) - margin) {
+            kept.push_back(p);
+            at.push_back(there);
+        }
+    }
+}
+
 } // namespace pagelift::vision

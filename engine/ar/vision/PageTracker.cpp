@@ -21,6 +21,8 @@ constexpr double kMinLineAgreement = 0.25;
 constexpr int kAnchorWindow = 15;
 constexpr int kAnchorLevels = 2;
 constexpr int kRoiMargin = 24;
+// Points nearer the edge than this are not anchored.
+constexpr float kPointMargin = 4;
 // Sharp frames match the reference's patches at 0.9 on average, a blur of
 // two pixels at under 0.8.
 constexpr float kSharpPatchScore = 0.82f;
@@ -222,14 +224,7 @@ bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
     if (!fit)
         return false;
     std::vector<cv::Point2f> reference, found;
-    for (const auto& p : target.trackPoints) {
-        const cv::Vec3d q = fit->pose * cv::Vec3d(p.x, p.y, 1);
-        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
-        if (at.x >= 4 && at.y >= 4 && at.x < frame.Size().width - 4 && at.y < frame.Size().height - 4) {
-            reference.push_back(p);
-            found.push_back(at);
-        }
-    }
+    PointsInView(fit->pose, target.trackPoints, frame.Size(), kPointMargin, reference, found);
     if (!Confirm(target, frame.Size(), fit->lines, fit->toLines, reference, found))
         return false;
     blurredAnchorings_ = kBlurredAnchorings;
@@ -424,14 +419,7 @@ bool PageTracker::Align(const TargetModel& target, const cv::Mat& lines, const c
     cv::warpPerspective(target.lineMap, inPage, cv::Matx33d(1, 0, -page.x, 0, 1, -page.y, 0, 0, 1) * toRoi, page.size(),
                         cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     std::vector<cv::Point2f> predicted;
-    for (const auto& p : target.trackPoints) {
-        const cv::Vec3d q = toRoi * cv::Vec3d(p.x, p.y, 1);
-        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
-        if (at.x >= 4 && at.y >= 4 && at.x < lines.cols - 4 && at.y < lines.rows - 4) {
-            reference.push_back(p);
-            predicted.push_back(at);
-        }
-    }
+    PointsInView(toRoi, target.trackPoints, lines.size(), kPointMargin, reference, predicted);
     if (int(predicted.size()) < kMinPoints)
         return false;
     found = predicted;

@@ -66,14 +66,7 @@ bool Round(const Level& level, const MotionBlur& blur, const TargetModel& target
                         cv::BORDER_CONSTANT, cv::Scalar(0));
     drawn = Smear(drawn, {float(blur.length * level.scale), blur.degrees});
     std::vector<cv::Point2f> reference, predicted;
-    for (const cv::Point2f& p : target.trackPoints) {
-        const cv::Vec3d q = toRoi * cv::Vec3d(p.x, p.y, 1);
-        const cv::Point2f at(float(q[0] / q[2]), float(q[1] / q[2]));
-        if (at.x >= kWindow / 2 && at.y >= kWindow / 2 && at.x < roi.width - kWindow / 2 && at.y < roi.height - kWindow / 2) {
-            reference.push_back(p);
-            predicted.push_back(at);
-        }
-    }
+    PointsInView(toRoi, target.trackPoints, roi.size(), float(kWindow / 2), reference, predicted);
     if (int(predicted.size()) < kMinPoints)
         return false;
     std::vector<cv::Point2f> found = predicted;
