@@ -238,6 +238,89 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b, c
 }
 
 
+// The frame sampled where a warp puts the drawn page's pixels, and how
+// well the drawing, fitted in appearance, explains it there.
+struct Evaluation {
+    std::vector<double> frame, model, residual, weight;
+    std::vector<char> valid;
+    cv::Vec3d appearance;
+    double correlation = -1;
+};
+
+bool Evaluate(const std::vector<TemplatePixel>& pixels, const cv::Mat& half, const cv::Matx33d& toFrame, Evaluation& e)
+{
+    const std::size_t n = pixels.size();
+    e.frame.resize(n);
+    e.model.resize(n);
+    e.residual.resize(n);
+    e.weight.resize(n);
+    e.valid.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        e.valid[i] = Sample(half, Apply(toFrame, pixels[i].at), e.frame[i]);
+    if (!FitAppearance(pixels, e.frame, e.valid, e.appearance))
+        return false;
+    std::vector<double> magnitude;
+    for (std::size_t i = 0; i < n; ++i) {
+        e.model[i] = e.appearance[0] * pixels[i].fill + e.appearance[1] * pixels[i].line + e.appearance[2];
+        e.residual[i] = e.frame[i] - e.model[i];
+        if (e.valid[i])
+            magnitude.push_back(std::abs(e.residual[i]));
+    }
+    // A Huber weight keeps what the drawing lacks (a hand, a streak of
+    // crayon over a line) from pulling the fit, or from counting in how
+    // well the drawing fits.
+    std::nth_element(magnitude.begin(), magnitude.begin() + magnitude.size() / 2, magnitude.end());
+    const double huber = std::max(0.5, 1.345 * 1.4826 * magnitude[magnitude.size() / 2]);
+    for (std::size_t i = 0; i < n; ++i)
+        e.weight[i] = !e.valid[i] ? 0 : std::abs(e.residual[i]) <= huber ? 1 : huber / std::abs(e.residual[i]);
+    e.correlation = Correlation(e.frame, e.model, e.weight);
+    return true;
+}
+
+// Gauss-Newton's normal equations for the homography's eight parameters at
+// an evaluation (`scale`: normalised per half-size pixel).
+struct NormalEquations {
+    cv::Matx<double, 8, 8> lhs;
+    cv::Vec<double, 8> rhs;
+};
+
+NormalEquations Linearise(const std::vector<TemplatePixel>& pixels, const Evaluation& e, double scale)
+{
+    NormalEquations n{cv::Matx<double, 8, 8>::zeros(), cv::Vec<double, 8>::all(0)};
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (!e.valid[i])
+            continue;
+        const auto& t = pixels[i];
+        const cv::Point2d g = (e.appearance[0] * t.fillGradient + e.appearance[1] * t.lineGradient) / scale;
+        const double x = t.normal.x, y = t.normal.y, r = g.x * x + g.y * y;
+        const double d[8] = {g.x * x, g.x * y, g.x, g.y * x, g.y * y, g.y, -x * r, -y * r};
+        const double w = e.weight[i];
+        for (int a = 0; a < 8; ++a) {
+            const double wa = w * d[a];
+            n.rhs[a] += wa * e.residual[i];
+            for (int b = a; b < 8; ++b)
+                n.lhs(a, b) += wa * d[b];
+        }
+    }
+    for (int a = 0; a < 8; ++a) {
+        for (int b = 0; b < a; ++b)
+            n.lhs(a, b) = n.lhs(b, a);
+    }
+    return n;
+}
+
+std::optional<cv::Vec<double, 8>> DampedStep(const NormalEquations& n, double damping)
+{
+    cv::Matx<double, 8, 8> lhs = n.lhs;
+    for (int k = 0; k < 8; ++k)
+        lhs(k, k) *= 1 + damping;
+    cv::Vec<double, 8> step;
+    if (!cv::solve(lhs, n.rhs, step, cv::DECOMP_CHOLESKY))
+        return std::nullopt;
+    return step;
+}
+
+
 // The page's box and a margin, from an even corner, so that half-size
 // pixel i lies on frame pixel 2i; empty if the pose puts the page behind
 // the camera.
@@ -279,77 +362,20 @@ std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat&
     const cv::Matx33d denormal = normal.inv();
     const double scale = normal(0, 0);
 
-    std::vector<double> frame(pixels.size()), model(pixels.size()), residual(pixels.size()), weight(pixels.size()),
-        magnitude;
-    std::vector<char> valid(pixels.size());
+    Evaluation best, trial;
+    if (!Evaluate(pixels, half, denormal * normal, best))
+        return std::nullopt;
     cv::Matx33d warp = cv::Matx33d::eye(); // normalised drawn page -> normalised frame coordinates
-    // The correlation decides: a step that lowers it is taken back and tried
-    // again shorter, Levenberg-Marquardt fashion, so the fit never ends
-    // worse than it began.
-    cv::Matx33d best = warp;
-    double correlation = -1, damping = 0;
-    for (int iteration = 0; iteration <= kMaxIterations; ++iteration) {
-        const cv::Matx33d toFrame = denormal * warp * normal;
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            valid[i] = Sample(half, Apply(toFrame, pixels[i].at), frame[i]);
-        cv::Vec3d appearance;
-        if (!FitAppearance(pixels, frame, valid, appearance))
+    NormalEquations equations = Linearise(pixels, best, scale);
+    // The correlation decides: a step that lowers it is not taken, and one
+    // shorter is tried from the same place, Levenberg-Marquardt fashion, so
+    // the fit never ends worse than it began.
+    double damping = 0;
+    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        const std::optional<cv::Vec<double, 8>> step = DampedStep(equations, damping);
+        if (!step)
             return std::nullopt;
-        magnitude.clear();
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            model[i] = appearance[0] * pixels[i].fill + appearance[1] * pixels[i].line + appearance[2];
-            residual[i] = frame[i] - model[i];
-            if (valid[i])
-                magnitude.push_back(std::abs(residual[i]));
-        }
-        // A Huber weight keeps what the drawing lacks (a hand, a streak of
-        // crayon over a line) from pulling the fit, or from counting in how
-        // well the drawing fits.
-        std::nth_element(magnitude.begin(), magnitude.begin() + magnitude.size() / 2, magnitude.end());
-        const double huber = std::max(0.5, 1.345 * 1.4826 * magnitude[magnitude.size() / 2]);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            weight[i] = !valid[i] ? 0 : std::abs(residual[i]) <= huber ? 1 : huber / std::abs(residual[i]);
-        const double now = Correlation(frame, model, weight);
-        if (now < correlation) {
-            warp = best;
-            damping = std::max(kFirstDamping, damping * 10);
-            if (damping > kMaxDamping)
-                break;
-            continue;
-        }
-        best = warp;
-        correlation = now;
-        damping /= 10;
-        if (iteration == kMaxIterations)
-            break;
-        cv::Matx<double, 8, 8> normalMatrix = cv::Matx<double, 8, 8>::zeros();
-        cv::Vec<double, 8> rhs = cv::Vec<double, 8>::all(0);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            if (!valid[i])
-                continue;
-            const auto& t = pixels[i];
-            const cv::Point2d g = (appearance[0] * t.fillGradient + appearance[1] * t.lineGradient) / scale;
-            const double x = t.normal.x, y = t.normal.y, r = g.x * x + g.y * y;
-            const double d[8] = {g.x * x, g.x * y, g.x, g.y * x, g.y * y, g.y, -x * r, -y * r};
-            const double w = weight[i];
-            for (int a = 0; a < 8; ++a) {
-                const double wa = w * d[a];
-                rhs[a] += wa * residual[i];
-                for (int b = a; b < 8; ++b)
-                    normalMatrix(a, b) += wa * d[b];
-            }
-        }
-        for (int a = 0; a < 8; ++a) {
-            for (int b = 0; b < a; ++b)
-                normalMatrix(a, b) = normalMatrix(b, a);
-        }
-        for (int k = 0; k < 8; ++k)
-            normalMatrix(k, k) *= 1 + damping;
-        cv::Vec<double, 8> step;
-        if (!cv::solve(normalMatrix, rhs, step, cv::DECOMP_CHOLESKY))
-            return std::nullopt;
-        const cv::Matx33d increment = Increment(step);
-        warp = best * increment.inv();
+        const cv::Matx33d increment = Increment(*step);
         double moved = 0;
         for (const auto& c : halfOutline) {
             const cv::Point2d p = Apply(normal, cv::Point2d(c));
@@ -357,14 +383,24 @@ std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat&
         }
         if (moved < kConverged)
             break;
+        const cv::Matx33d tried = warp * increment.inv();
+        if (Evaluate(pixels, half, denormal * tried * normal, trial) && trial.correlation >= best.correlation) {
+            warp = tried;
+            std::swap(best, trial);
+            equations = Linearise(pixels, best, scale);
+            damping /= 10;
+        } else {
+            damping = std::max(kFirstDamping, damping * 10);
+            if (damping > kMaxDamping)
+                break;
+        }
     }
-    warp = best;
     const cv::Matx33d toFrame = denormal * warp * normal;
     for (const auto& c : halfOutline) {
         if (!(cv::norm(Apply(toFrame, cv::Point2d(c)) - cv::Point2d(c)) <= kMaxCornerMove))
             return std::nullopt;
     }
-    return BlurredFit{toHalf.inv() * toFrame * toHalfRoi, correlation, ComputeLineMap(half), toHalf};
+    return BlurredFit{toHalf.inv() * toFrame * toHalfRoi, best.correlation, ComputeLineMap(half), toHalf};
 }
 
 
