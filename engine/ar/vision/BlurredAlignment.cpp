@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace pagelift::vision {
@@ -20,7 +23,7 @@ constexpr double kEdgeSigmas = 3;
 // Half-size frame pixels per half-size reference pixel under which the lines
 // are drawn from the quarter-size map.
 constexpr double kQuarterBelow = 0.7;
-constexpr int kTemplatePixels = 1200;
+constexpr std::size_t kTemplatePixels = 1200;
 constexpr int kMinTemplatePixels = 150;
 constexpr int kMaxIterations = 20;
 constexpr double kConverged = 0.02;   // half-size pixels a corner still moves
@@ -28,20 +31,28 @@ constexpr double kMaxCornerMove = 12; // half-size pixels; further, the fit ran 
 constexpr double kFirstDamping = 0.01;
 constexpr double kMaxDamping = 100;
 
-struct TemplatePixel {
-    cv::Point2d at;     // half-size ROI pixels
-    cv::Point2d normal; // the same, centred and scaled
-    double fill, line;  // the drawn page's two parts: filled regions, and the lines alone
-    cv::Point2d fillGradient, lineGradient;
+// Drawn-page gradients weaker than this (squared, grey levels per pixel)
+// are flat.
+constexpr float kFlat = 0.01f;
+
+// The drawn page's pixels of strongest gradient, one array per quantity:
+// the fit runs over them many times.
+struct TemplatePixels {
+    std::vector<float> x, y;                       // half-size ROI pixels
+    std::vector<double> nx, ny;                    // the same, centred and scaled
+    std::vector<float> fill, line;                 // the drawn page's two parts: filled regions, and the lines alone
+    std::vector<float> fillX, fillY, lineX, lineY; // their gradients
+    std::size_t Size() const { return x.size(); }
 };
 
-// Bilinear sample of an 8-bit image; false outside.
-bool Sample(const cv::Mat& image, cv::Point2d p, double& value)
+// Bilinear sample of an 8-bit image, as precise as the fit needs; false
+// outside.
+bool Sample(const cv::Mat& image, double px, double py, double& value)
 {
-    if (!(p.x >= 0 && p.y >= 0 && p.x < image.cols - 1 && p.y < image.rows - 1))
+    if (!(px >= 0 && py >= 0 && px < image.cols - 1 && py < image.rows - 1))
         return false;
-    const int x = int(p.x), y = int(p.y);
-    const double fx = p.x - x, fy = p.y - y;
+    const int x = int(px), y = int(py);
+    const double fx = px - x, fy = py - y;
     const unsigned char* a = image.ptr<unsigned char>(y) + x;
     const unsigned char* b = a + image.step[0];
     value = (1 - fy) * ((1 - fx) * a[0] + fx * a[1]) + fy * ((1 - fx) * b[0] + fx * b[1]);
@@ -54,41 +65,137 @@ cv::Point2d Apply(const cv::Matx33d& h, cv::Point2d p)
     return {q[0] / q[2], q[1] / q[2]};
 }
 
+// The k-th largest (k from 1 to n) of `n` values, none negative: counted
+// by their leading bits, which order as the values do, then looked for
+// among the values of the one count it falls in. Far cheaper than ordering
+// them all when k is a small part.
+float KthLargest(const float* values, std::size_t n, std::size_t k)
+{
+    constexpr int kShift = 19; // eight bits of exponent, four of mantissa
+    const auto bin = [](float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return (bits & 0x7fffffffu) >> kShift;
+    };
+    std::vector<std::uint32_t> counts(std::size_t(1) << (31 - kShift), 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++counts[bin(values[i])];
+    std::size_t above = 0, at = counts.size() - 1;
+    while (at > 0 && above + counts[at] < k)
+        above += counts[at--];
+    std::vector<float> there;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bin(values[i]) == at)
+            there.push_back(values[i]);
+    }
+    const std::size_t rank = k - above - 1;
+    std::nth_element(there.begin(), there.begin() + std::ptrdiff_t(rank), there.end(), std::greater<float>());
+    return there[rank];
+}
+
 // The page drawn as the frame shows it, in two parts: the regions filled
 // with the frame's mean grey inside each (`fill`, dark where the lines are),
 // and the lines alone (`line`, 0 to 1); the frame's lines are as dark as some
-// mix of the two says, which the fit finds.
+// mix of the two says, which the fit finds. Drawn on the page's box only:
+// the pixels the fit uses lie far enough inside the page that the blur
+// does not reach past it.
 struct DrawnPage {
     cv::Mat fill, line; // CV_32F, blurred
+    cv::Point origin;   // in the half-size ROI
 };
 
-DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv::Matx33d& fromHalfReference,
-               const cv::Mat& half, double sigma)
+// Where a row of pixels falls under a homography, in 1/256 pixels.
+constexpr int kSubpixelBits = 8;
+constexpr int kSubpixels = 1 << kSubpixelBits;
+
+void MapRow(const cv::Matx33d& h, int y, int width, int* xs, int* ys)
 {
-    const cv::Size size = half.size();
+    // Far off any image; a point further off is put there.
+    constexpr double kFar = 1 << 29;
+    const auto fixed = [](double v) { return cvRound(v > -kFar && v < kFar ? v : -kFar); };
+    const double x0 = h(0, 1) * y + h(0, 2), y0 = h(1, 1) * y + h(1, 2), w0 = h(2, 1) * y + h(2, 2);
+    for (int x = 0; x < width; ++x) {
+        const double w = w0 + h(2, 0) * x;
+        const double s = w != 0 ? kSubpixels / w : 0;
+        xs[x] = fixed((x0 + h(0, 0) * x) * s);
+        ys[x] = fixed((y0 + h(1, 0) * x) * s);
+    }
+}
+
+// Nearest pixel of a 16-bit image, `outside` off it.
+unsigned short NearestAt(const cv::Mat& image, int x, int y, unsigned short outside)
+{
+    const int c = (x + kSubpixels / 2) >> kSubpixelBits, r = (y + kSubpixels / 2) >> kSubpixelBits;
+    return unsigned(c) < unsigned(image.cols) && unsigned(r) < unsigned(image.rows)
+               ? image.ptr<unsigned short>(r)[c]
+               : outside;
+}
+
+// Bilinear sample of an 8-bit image at a point in 1/256 pixels, black off
+// it, as 0 to 1: as precise as a drawing to be blurred needs, at a fraction
+// of the cost.
+float BilinearAt(const cv::Mat& image, int x, int y)
+{
+    constexpr float kUnit = 1.f / (255.f * kSubpixels * kSubpixels);
+    const int c = x >> kSubpixelBits, r = y >> kSubpixelBits;
+    const int fx = x & (kSubpixels - 1), fy = y & (kSubpixels - 1);
+    int a, b, d, e;
+    if (unsigned(c) < unsigned(image.cols - 1) && unsigned(r) < unsigned(image.rows - 1)) {
+        const unsigned char* p = image.ptr<unsigned char>(r) + c;
+        const unsigned char* q = p + image.step[0];
+        a = p[0], b = p[1], d = q[0], e = q[1];
+    } else {
+        if (c < -1 || r < -1 || c >= image.cols || r >= image.rows)
+            return 0;
+        const auto at = [&](int i, int j) -> int {
+            return i >= 0 && j >= 0 && i < image.cols && j < image.rows ? image.ptr<unsigned char>(j)[i] : 0;
+        };
+        a = at(c, r), b = at(c + 1, r), d = at(c, r + 1), e = at(c + 1, r + 1);
+    }
+    const int top = a * (kSubpixels - fx) + b * fx, bottom = d * (kSubpixels - fx) + e * fx;
+    return float(top * (kSubpixels - fy) + bottom * fy) * kUnit;
+}
+
+DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv::Matx33d& fromHalfReference,
+               const cv::Mat& half, cv::Rect box, double sigma)
+{
     const int outside = regions.count + 1;
-    cv::Mat labels, lines;
-    cv::warpPerspective(regions.labels, labels, fromHalfReference, size, cv::INTER_NEAREST, cv::BORDER_CONSTANT,
-                        cv::Scalar(outside | PageRegions::kCore));
     // A page seen small has its lines drawn from the quarter-size map, so
     // thin lines are not lost between the samples.
     const double area = std::abs(cv::determinant(cv::Matx22d(fromHalfReference(0, 0), fromHalfReference(0, 1),
                                                              fromHalfReference(1, 0), fromHalfReference(1, 1))));
     const bool quarter = std::sqrt(area) < kQuarterBelow * std::abs(fromHalfReference(2, 2));
-    cv::warpPerspective(quarter ? regions.quarterLines : halfLineMap, lines,
-                        quarter ? fromHalfReference * cv::Matx33d(2, 0, 0, 0, 2, 0, 0, 0, 1) : fromHalfReference, size,
-                        cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-    std::vector<double> sum(std::size_t(outside) + 1, 0), count(std::size_t(outside) + 1, 0);
-    for (int y = 0; y < size.height; ++y) {
-        const unsigned short* l = labels.ptr<unsigned short>(y);
-        const unsigned char* g = half.ptr<unsigned char>(y);
-        for (int x = 0; x < size.width; ++x) {
+    const cv::Mat& lineMap = quarter ? regions.quarterLines : halfLineMap;
+    const cv::Matx33d toReference = fromHalfReference.inv() * cv::Matx33d(1, 0, box.x, 0, 1, box.y, 0, 0, 1);
+    cv::Mat labels(box.size(), CV_16U);
+    DrawnPage page{cv::Mat(box.size(), CV_32F), cv::Mat(box.size(), CV_32F), box.tl()};
+    std::vector<int> sum(std::size_t(outside) + 1, 0), count(std::size_t(outside) + 1, 0);
+    std::vector<int> xs(std::size_t(box.width)), ys(std::size_t(box.width));
+    const int lineShift = quarter ? 1 : 0;
+    for (int y = 0; y < box.height; ++y) {
+        MapRow(toReference, y, box.width, xs.data(), ys.data());
+        unsigned short* l = labels.ptr<unsigned short>(y);
+        float* o = page.line.ptr<float>(y);
+        const unsigned char* g = half.ptr<unsigned char>(box.y + y) + box.x;
+        // Neighbours mostly share a region: its grey is summed along the run.
+        int region = 0, runSum = 0, runCount = 0;
+        for (int x = 0; x < box.width; ++x) {
+            const int at = xs[std::size_t(x)], to = ys[std::size_t(x)];
+            l[x] = NearestAt(regions.labels, at, to, (unsigned short)(outside | PageRegions::kCore));
+            o[x] = BilinearAt(lineMap, at >> lineShift, to >> lineShift);
             // Pixels on or near the lines give the lines their own grey:
             // what lies there, crayon run over the lines and all.
             const int label = l[x] & PageRegions::kCore ? l[x] & ~PageRegions::kCore : 0;
-            sum[std::size_t(label)] += g[x];
-            count[std::size_t(label)] += 1;
+            if (label != region) {
+                sum[std::size_t(region)] += runSum;
+                count[std::size_t(region)] += runCount;
+                region = label, runSum = 0, runCount = 0;
+            }
+            runSum += g[x];
+            ++runCount;
         }
+        sum[std::size_t(region)] += runSum;
+        count[std::size_t(region)] += runCount;
     }
     double pageSum = 0, pageCount = 0;
     for (int l = 1; l < outside; ++l) {
@@ -98,17 +205,13 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
     const double pageMean = pageCount > 0 ? pageSum / pageCount : 128;
     std::vector<float> grey(std::size_t(outside) + 1);
     for (std::size_t l = 0; l < grey.size(); ++l)
-        grey[l] = float(count[l] >= 4 ? sum[l] / count[l] : pageMean);
-    DrawnPage page{cv::Mat(size, CV_32F), cv::Mat(size, CV_32F)};
-    for (int y = 0; y < size.height; ++y) {
+        grey[l] = float(count[l] >= 4 ? double(sum[l]) / count[l] : pageMean);
+    for (int y = 0; y < box.height; ++y) {
         const unsigned short* l = labels.ptr<unsigned short>(y);
-        const unsigned char* d = lines.ptr<unsigned char>(y);
+        const float* o = page.line.ptr<float>(y);
         float* f = page.fill.ptr<float>(y);
-        float* o = page.line.ptr<float>(y);
-        for (int x = 0; x < size.width; ++x) {
-            o[x] = d[x] / 255.f;
+        for (int x = 0; x < box.width; ++x)
             f[x] = grey[l[x] & ~PageRegions::kCore] * (1 - o[x]);
-        }
     }
     // Three sigmas each side hold all but a few thousandths of the blur.
     const int side = 2 * int(std::ceil(3 * sigma)) + 1;
@@ -117,16 +220,51 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
     return page;
 }
 
-// Central difference of a float image.
-cv::Point2d Gradient(const cv::Mat& image, int x, int y)
+// The pixels of a row, from `first` to `last`, at least `margin` inside
+// each edge (a x + b y + c, positive inside); first > last when none. The
+// page is convex, so they are one run: found from the edges, then checked
+// at its ends.
+std::pair<int, int> RunInside(const cv::Vec3d (&edges)[4], int y, double margin, int first, int last)
 {
-    const float* row = image.ptr<float>(y);
-    return {0.5 * (row[x + 1] - row[x - 1]), 0.5 * (image.ptr<float>(y + 1)[x] - image.ptr<float>(y - 1)[x])};
+    const auto inside = [&](int x) {
+        for (const auto& e : edges) {
+            if (!(e[0] * x + e[1] * y + e[2] >= margin))
+                return false;
+        }
+        return true;
+    };
+    double from = first, to = last;
+    for (const auto& e : edges) {
+        const double rest = margin - e[1] * y - e[2];
+        if (e[0] > 1e-12)
+            from = std::max(from, std::ceil(rest / e[0]));
+        else if (e[0] < -1e-12)
+            to = std::min(to, std::floor(rest / e[0]));
+        else if (rest > 0)
+            return {first, first - 1};
+    }
+    if (from > to)
+        return {first, first - 1};
+    int a = int(from), b = int(to);
+    while (a <= b && !inside(a))
+        ++a;
+    while (a > first && inside(a - 1))
+        --a;
+    while (b >= a && !inside(b))
+        --b;
+    while (b < last && b >= a && inside(b + 1))
+        ++b;
+    return {a, b};
+}
+
+float Gradient(const float* before, const float* after)
+{
+    return 0.5f * (*after - *before);
 }
 
 // The drawn page's pixels of strongest gradient inside the page, at least
 // `margin` pixels in from its edge.
-std::vector<TemplatePixel> PickPixels(const DrawnPage& page, const Quad& outline, double margin)
+TemplatePixels PickPixels(const DrawnPage& page, const Quad& outline, double margin)
 {
     // The edges as lines a x + b y + c, positive inside and in pixels.
     cv::Point2f centre(0, 0);
@@ -140,53 +278,81 @@ std::vector<TemplatePixel> PickPixels(const DrawnPage& page, const Quad& outline
         e[2] = -(e[0] * a.x + e[1] * a.y);
         edges[k] = e[0] * centre.x + e[1] * centre.y + e[2] < 0 ? -e : e;
     }
-    std::vector<std::pair<float, cv::Point>> strong;
-    for (int y = 1; y < page.fill.rows - 1; ++y) {
-        for (int x = 1; x < page.fill.cols - 1; ++x) {
-            bool inside = true;
-            for (const auto& e : edges)
-                inside = inside && e[0] * x + e[1] * y + e[2] >= margin;
-            if (!inside)
-                continue;
-            const cv::Point2d g = Gradient(page.fill, x, y);
-            const float m = float(g.dot(g));
-            if (m > 0.01f)
-                strong.push_back({m, {x, y}});
+    const cv::Size size = page.fill.size();
+    const cv::Point o = page.origin;
+    cv::Mat strength(size, CV_32F, cv::Scalar(0));
+    std::size_t candidates = 0;
+    for (int y = 1; y < size.height - 1; ++y) {
+        const auto [first, last] = RunInside(edges, o.y + y, margin, o.x + 1, o.x + size.width - 2);
+        const float* up = page.fill.ptr<float>(y - 1);
+        const float* row = page.fill.ptr<float>(y);
+        const float* down = page.fill.ptr<float>(y + 1);
+        float* s = strength.ptr<float>(y);
+        for (int x = first - o.x; x <= last - o.x; ++x) {
+            const float gx = Gradient(row + x - 1, row + x + 1), gy = Gradient(up + x, down + x);
+            const float m = gx * gx + gy * gy;
+            s[x] = m > kFlat ? m : 0;
+            candidates += m > kFlat;
         }
     }
-    if (int(strong.size()) > kTemplatePixels) {
-        std::nth_element(strong.begin(), strong.begin() + kTemplatePixels, strong.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        strong.resize(kTemplatePixels);
+    // All the candidates, or the strongest of them and as many of those
+    // exactly as strong as the last as there is room for.
+    const bool all = candidates <= kTemplatePixels;
+    const float least = all ? 0 : KthLargest(strength.ptr<float>(), std::size_t(size.area()), kTemplatePixels);
+    std::vector<cv::Point> chosen, level;
+    for (int y = 1; y < size.height - 1; ++y) {
+        const float* s = strength.ptr<float>(y);
+        for (int x = 1; x < size.width - 1; ++x) {
+            if (s[x] > least)
+                chosen.push_back({x, y});
+            else if (!all && s[x] == least)
+                level.push_back({x, y});
+        }
     }
-    std::vector<TemplatePixel> pixels;
-    for (const auto& [m, p] : strong) {
-        TemplatePixel t;
-        t.at = cv::Point2d(p);
-        t.fill = page.fill.at<float>(p);
-        t.line = page.line.at<float>(p);
-        t.fillGradient = Gradient(page.fill, p.x, p.y);
-        t.lineGradient = Gradient(page.line, p.x, p.y);
-        pixels.push_back(t);
+    if (!all)
+        chosen.insert(chosen.end(), level.begin(),
+                      level.begin() + std::ptrdiff_t(std::min(level.size(), kTemplatePixels - chosen.size())));
+    TemplatePixels t;
+    for (const cv::Point p : chosen) {
+        const float* fill = page.fill.ptr<float>(p.y) + p.x;
+        const float* line = page.line.ptr<float>(p.y) + p.x;
+        const std::ptrdiff_t fillStep = std::ptrdiff_t(page.fill.step[0] / sizeof(float));
+        const std::ptrdiff_t lineStep = std::ptrdiff_t(page.line.step[0] / sizeof(float));
+        t.x.push_back(float(p.x + o.x));
+        t.y.push_back(float(p.y + o.y));
+        t.fill.push_back(*fill);
+        t.line.push_back(*line);
+        t.fillX.push_back(Gradient(fill - 1, fill + 1));
+        t.fillY.push_back(Gradient(fill - fillStep, fill + fillStep));
+        t.lineX.push_back(Gradient(line - 1, line + 1));
+        t.lineY.push_back(Gradient(line - lineStep, line + lineStep));
     }
-    return pixels;
+    return t;
 }
 
 // Centres the pixels and scales them to about one, which keeps the
 // homography's normal equations well conditioned; returns that map.
-cv::Matx33d Normalise(std::vector<TemplatePixel>& pixels)
+cv::Matx33d Normalise(TemplatePixels& t)
 {
-    cv::Point2d centre(0, 0);
-    for (const auto& t : pixels)
-        centre += t.at;
-    centre *= 1.0 / double(pixels.size());
+    const std::size_t n = t.Size();
+    double cx = 0, cy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        cx += t.x[i];
+        cy += t.y[i];
+    }
+    cx /= double(n);
+    cy /= double(n);
     double spread = 0;
-    for (const auto& t : pixels)
-        spread += (t.at.x - centre.x) * (t.at.x - centre.x) + (t.at.y - centre.y) * (t.at.y - centre.y);
-    const double s = 1 / std::sqrt(std::max(1.0, spread / double(pixels.size())));
-    for (auto& t : pixels)
-        t.normal = (t.at - centre) * s;
-    return cv::Matx33d(s, 0, -s * centre.x, 0, s, -s * centre.y, 0, 0, 1);
+    for (std::size_t i = 0; i < n; ++i)
+        spread += (t.x[i] - cx) * (t.x[i] - cx) + (t.y[i] - cy) * (t.y[i] - cy);
+    const double s = 1 / std::sqrt(std::max(1.0, spread / double(n)));
+    t.nx.resize(n);
+    t.ny.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        t.nx[i] = (t.x[i] - cx) * s;
+        t.ny[i] = (t.y[i] - cy) * s;
+    }
+    return cv::Matx33d(s, 0, -s * cx, 0, s, -s * cy, 0, 0, 1);
 }
 
 cv::Matx33d Increment(const cv::Vec<double, 8>& p)
@@ -194,86 +360,88 @@ cv::Matx33d Increment(const cv::Vec<double, 8>& p)
     return cv::Matx33d(1 + p[0], p[1], p[2], p[3], 1 + p[4], p[5], p[6], p[7], 1);
 }
 
-// The frame's grey as fill + line darkness x line + offset, by least
-// squares over the pixels in view. The fills are the frame's own greys, so
-// their gain is one.
-bool FitAppearance(const std::vector<TemplatePixel>& pixels, const std::vector<double>& frame,
-                   const std::vector<char>& valid, cv::Vec3d& appearance)
-{
-    cv::Matx22d a = cv::Matx22d::zeros();
-    cv::Vec2d b(0, 0);
-    int n = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if (!valid[i])
-            continue;
-        const cv::Vec2d v(pixels[i].line, 1);
-        a += v * v.t();
-        b += (frame[i] - pixels[i].fill) * v;
-        ++n;
-    }
-    cv::Vec2d lineAndOffset;
-    if (n < kMinTemplatePixels || !cv::solve(a, b, lineAndOffset, cv::DECOMP_CHOLESKY))
-        return false;
-    appearance = cv::Vec3d(1, lineAndOffset[0], lineAndOffset[1]);
-    return true;
-}
-
-// Weighted correlation of the frame's greys with the drawing's.
-double Correlation(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& weight)
-{
-    double n = 0, sa = 0, sb = 0, saa = 0, sab = 0, sbb = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const double w = weight[i];
-        n += w;
-        sa += w * a[i];
-        sb += w * b[i];
-        saa += w * a[i] * a[i];
-        sab += w * a[i] * b[i];
-        sbb += w * b[i] * b[i];
-    }
-    if (!(n > 0))
-        return 0;
-    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-    return va > 1e-9 && vb > 1e-9 ? (sab - sa * sb / n) / std::sqrt(va * vb) : 0;
-}
-
-
 // The frame sampled where a warp puts the drawn page's pixels, and how
 // well the drawing, fitted in appearance, explains it there.
 struct Evaluation {
-    std::vector<double> frame, model, residual, weight;
+    std::vector<double> frame, residual, weight, magnitude;
     std::vector<char> valid;
-    cv::Vec3d appearance;
+    cv::Vec3d appearance; // the frame's grey as gain x fill + line darkness x line + offset
     double correlation = -1;
 };
 
-bool Evaluate(const std::vector<TemplatePixel>& pixels, const cv::Mat& half, const cv::Matx33d& toFrame, Evaluation& e)
+// Samples the frame under the pixels, and fits the frame's grey as fill +
+// line darkness x line + offset by least squares over the pixels in view.
+// The fills are the frame's own greys, so their gain is one.
+bool SampleAndFitAppearance(const TemplatePixels& t, const cv::Mat& half, const cv::Matx33d& toFrame, Evaluation& e)
 {
-    const std::size_t n = pixels.size();
+    const std::size_t n = t.Size();
+    cv::Matx22d a = cv::Matx22d::zeros();
+    cv::Vec2d b(0, 0);
+    int inView = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = t.x[i], y = t.y[i];
+        const double w = toFrame(2, 0) * x + toFrame(2, 1) * y + toFrame(2, 2);
+        const double px = (toFrame(0, 0) * x + toFrame(0, 1) * y + toFrame(0, 2)) / w;
+        const double py = (toFrame(1, 0) * x + toFrame(1, 1) * y + toFrame(1, 2)) / w;
+        double& f = e.frame[i];
+        e.valid[i] = Sample(half, px, py, f);
+        if (!e.valid[i]) {
+            f = 0;
+            continue;
+        }
+        const cv::Vec2d v(t.line[i], 1);
+        a += v * v.t();
+        b += (f - t.fill[i]) * v;
+        ++inView;
+    }
+    cv::Vec2d lineAndOffset;
+    if (inView < kMinTemplatePixels || !cv::solve(a, b, lineAndOffset, cv::DECOMP_CHOLESKY))
+        return false;
+    e.appearance = cv::Vec3d(1, lineAndOffset[0], lineAndOffset[1]);
+    return true;
+}
+
+bool Evaluate(const TemplatePixels& t, const cv::Mat& half, const cv::Matx33d& toFrame, Evaluation& e)
+{
+    const std::size_t n = t.Size();
     e.frame.resize(n);
-    e.model.resize(n);
     e.residual.resize(n);
     e.weight.resize(n);
     e.valid.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        e.valid[i] = Sample(half, Apply(toFrame, pixels[i].at), e.frame[i]);
-    if (!FitAppearance(pixels, e.frame, e.valid, e.appearance))
+    if (!SampleAndFitAppearance(t, half, toFrame, e))
         return false;
-    std::vector<double> magnitude;
+    e.magnitude.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        e.model[i] = e.appearance[0] * pixels[i].fill + e.appearance[1] * pixels[i].line + e.appearance[2];
-        e.residual[i] = e.frame[i] - e.model[i];
+        e.residual[i] = e.frame[i] - (e.appearance[0] * t.fill[i] + e.appearance[1] * t.line[i] + e.appearance[2]);
         if (e.valid[i])
-            magnitude.push_back(std::abs(e.residual[i]));
+            e.magnitude.push_back(std::abs(e.residual[i]));
     }
     // A Huber weight keeps what the drawing lacks (a hand, a streak of
     // crayon over a line) from pulling the fit, or from counting in how
     // well the drawing fits.
-    std::nth_element(magnitude.begin(), magnitude.begin() + magnitude.size() / 2, magnitude.end());
-    const double huber = std::max(0.5, 1.345 * 1.4826 * magnitude[magnitude.size() / 2]);
-    for (std::size_t i = 0; i < n; ++i)
-        e.weight[i] = !e.valid[i] ? 0 : std::abs(e.residual[i]) <= huber ? 1 : huber / std::abs(e.residual[i]);
-    e.correlation = Correlation(e.frame, e.model, e.weight);
+    const auto middle = e.magnitude.begin() + std::ptrdiff_t(e.magnitude.size() / 2);
+    std::nth_element(e.magnitude.begin(), middle, e.magnitude.end());
+    const double huber = std::max(0.5, 1.345 * 1.4826 * *middle);
+    // Weighted correlation of the frame's greys with the drawing's.
+    double sw = 0, sa = 0, sb = 0, saa = 0, sab = 0, sbb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = std::abs(e.residual[i]);
+        const double w = !e.valid[i] ? 0 : r <= huber ? 1 : huber / r;
+        e.weight[i] = w;
+        const double fa = e.frame[i], fb = e.frame[i] - e.residual[i];
+        sw += w;
+        sa += w * fa;
+        sb += w * fb;
+        saa += w * fa * fa;
+        sab += w * fa * fb;
+        sbb += w * fb * fb;
+    }
+    e.correlation = 0;
+    if (sw > 0) {
+        const double va = saa - sa * sa / sw, vb = sbb - sb * sb / sw;
+        if (va > 1e-9 && vb > 1e-9)
+            e.correlation = (sab - sa * sb / sw) / std::sqrt(va * vb);
+    }
     return true;
 }
 
@@ -284,27 +452,30 @@ struct NormalEquations {
     cv::Vec<double, 8> rhs;
 };
 
-NormalEquations Linearise(const std::vector<TemplatePixel>& pixels, const Evaluation& e, double scale)
+NormalEquations Linearise(const TemplatePixels& t, const Evaluation& e, double scale)
 {
-    NormalEquations n{cv::Matx<double, 8, 8>::zeros(), cv::Vec<double, 8>::all(0)};
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
+    double lhs[8][8] = {}, rhs[8] = {};
+    const double fillGain = e.appearance[0] / scale, lineGain = e.appearance[1] / scale;
+    for (std::size_t i = 0; i < t.Size(); ++i) {
         if (!e.valid[i])
             continue;
-        const auto& t = pixels[i];
-        const cv::Point2d g = (e.appearance[0] * t.fillGradient + e.appearance[1] * t.lineGradient) / scale;
-        const double x = t.normal.x, y = t.normal.y, r = g.x * x + g.y * y;
-        const double d[8] = {g.x * x, g.x * y, g.x, g.y * x, g.y * y, g.y, -x * r, -y * r};
+        const double gx = fillGain * t.fillX[i] + lineGain * t.lineX[i];
+        const double gy = fillGain * t.fillY[i] + lineGain * t.lineY[i];
+        const double x = t.nx[i], y = t.ny[i], r = gx * x + gy * y;
+        const double d[8] = {gx * x, gx * y, gx, gy * x, gy * y, gy, -x * r, -y * r};
         const double w = e.weight[i];
         for (int a = 0; a < 8; ++a) {
             const double wa = w * d[a];
-            n.rhs[a] += wa * e.residual[i];
+            rhs[a] += wa * e.residual[i];
             for (int b = a; b < 8; ++b)
-                n.lhs(a, b) += wa * d[b];
+                lhs[a][b] += wa * d[b];
         }
     }
+    NormalEquations n;
     for (int a = 0; a < 8; ++a) {
-        for (int b = 0; b < a; ++b)
-            n.lhs(a, b) = n.lhs(b, a);
+        n.rhs[a] = rhs[a];
+        for (int b = 0; b < 8; ++b)
+            n.lhs(a, b) = b >= a ? lhs[a][b] : lhs[b][a];
     }
     return n;
 }
@@ -353,10 +524,15 @@ std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat&
     Quad halfOutline;
     if (!ProjectQuad(toHalfRoi, target.Corners(), halfOutline))
         return std::nullopt;
+    std::vector<cv::Point2f> corners(halfOutline.begin(), halfOutline.end());
+    const cv::Rect box = (cv::boundingRect(corners) + cv::Size(2, 2) - cv::Point(1, 1)) &
+                         cv::Rect(cv::Point(0, 0), half.size());
+    if (box.width < 3 || box.height < 3)
+        return std::nullopt;
     const DrawnPage page =
-        Draw(target.regions, target.halfLineMap, toHalfRoi * cv::Matx33d(2, 0, 0, 0, 2, 0, 0, 0, 1), half, sigma);
-    std::vector<TemplatePixel> pixels = PickPixels(page, halfOutline, kEdgeSigmas * sigma + 2);
-    if (int(pixels.size()) < kMinTemplatePixels)
+        Draw(target.regions, target.halfLineMap, toHalfRoi * cv::Matx33d(2, 0, 0, 0, 2, 0, 0, 0, 1), half, box, sigma);
+    TemplatePixels pixels = PickPixels(page, halfOutline, kEdgeSigmas * sigma + 2);
+    if (int(pixels.Size()) < kMinTemplatePixels)
         return std::nullopt;
     const cv::Matx33d normal = Normalise(pixels);
     const cv::Matx33d denormal = normal.inv();
@@ -416,32 +592,48 @@ double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33
     cv::Mat image, again;
     half.convertTo(image, CV_32F);
     cv::GaussianBlur(image, again, cv::Size(0, 0), kAgain);
-    cv::Mat ax, ay, bx, by;
-    cv::Sobel(image, ax, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(image, ay, CV_32F, 0, 1, 3, 1.0 / 8);
-    cv::Sobel(again, bx, CV_32F, 1, 0, 3, 1.0 / 8);
-    cv::Sobel(again, by, CV_32F, 0, 1, 3, 1.0 / 8);
-    cv::Mat a, b;
-    cv::magnitude(ax, ay, a);
-    cv::magnitude(bx, by, b);
-    std::vector<std::pair<float, float>> edges;
-    for (int y = 2; y < a.rows - 2; ++y) {
-        for (int x = 2; x < a.cols - 2; ++x)
-            edges.push_back({a.at<float>(y, x), b.at<float>(y, x)});
+    // Sobel's gradient, scaled to grey levels per pixel, away from the border.
+    const auto strength = [](const cv::Mat& m, int x, int y) {
+        const float* up = m.ptr<float>(y - 1) + x;
+        const float* row = m.ptr<float>(y) + x;
+        const float* down = m.ptr<float>(y + 1) + x;
+        const float gx = 0.125f * (up[1] - up[-1]) + 0.25f * (row[1] - row[-1]) + 0.125f * (down[1] - down[-1]);
+        const float gy = 0.125f * (down[-1] - up[-1]) + 0.25f * (down[0] - up[0]) + 0.125f * (down[1] - up[1]);
+        return std::sqrt(gx * gx + gy * gy);
+    };
+    std::vector<float> before, after;
+    before.reserve(std::size_t(std::max(0, half.rows - 4) * std::max(0, half.cols - 4)));
+    after.reserve(before.capacity());
+    for (int y = 2; y < half.rows - 2; ++y) {
+        for (int x = 2; x < half.cols - 2; ++x) {
+            before.push_back(strength(image, x, y));
+            after.push_back(strength(again, x, y));
+        }
     }
-    if (edges.size() < 100)
+    if (before.size() < 100)
         return 0;
-    const std::size_t n = std::max<std::size_t>(20, std::size_t(kStrongest * double(edges.size())));
-    std::nth_element(edges.begin(), edges.begin() + n, edges.end(),
-                     [](const auto& l, const auto& r) { return l.first > r.first; });
+    // The strongest edges, and as many as exactly as strong as the last of
+    // them as there is room for.
+    const std::size_t n = std::max<std::size_t>(20, std::size_t(kStrongest * double(before.size())));
+    const float least = KthLargest(before.data(), before.size(), n);
     double sa = 0, sb = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        sa += edges[i].first;
-        sb += edges[i].second;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] > least) {
+            sa += before[i];
+            sb += after[i];
+            ++taken;
+        }
+    }
+    for (std::size_t i = 0; i < before.size() && taken < n; ++i) {
+        if (before[i] == least) {
+            sa += before[i];
+            sb += after[i];
+            ++taken;
+        }
     }
     const double r = std::min(0.99, sb / std::max(1e-9, sa));
     return kAgain * r / std::sqrt(1 - r * r);
 }
-
 
 } // namespace pagelift::vision
