@@ -166,7 +166,7 @@ bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previou
     anchored_ = !blurredAnchoring && (++sinceAnchor_ >= kAnchorInterval || int(image_.size()) < placed / 2);
     // A blur due to be measured again at the next anchoring is measured on
     // this frame, which costs only the flow, rather than on the anchoring's.
-    if (!anchored_ && evenlyBlurred_ && evenBlur_ > 0 && sinceAnchor_ + 1 >= kAnchorInterval &&
+    if (!anchored_ && evenlyBlurred_ && evenBlur_ != kBlurUnknown && sinceAnchor_ + 1 >= kAnchorInterval &&
         sinceMeasured_ >= kMeasureEvery)
         MeasureEvenBlur(target, current);
     return !anchored_ || Reanchor(target, current);
@@ -194,9 +194,9 @@ bool PageTracker::AnchorWhole(const TargetModel& target, FrameContext& frame)
     return (evenlyBlurred_ && AnchorBlurred(target, frame)) || Anchor(target, frame);
 }
 
-// The patch search also matches loosely where a hand covers a sharp page;
-// such a frame measures sharp, and its page is left to the point-wise
-// alignment until the patch search matches closely again.
+// The patch search also matches loosely where a hand covers a sharp page,
+// or one seen steeply; such a frame measures sharp, and its page keeps the
+// points the patch search found (`LooseButSharp`).
 void PageTracker::MeasureEvenBlur(const TargetModel& target, FrameContext& frame)
 {
     // Sharp frames measure up to 0.7, a blur of 1 up to 0.8, of 2 about 1,
@@ -232,13 +232,14 @@ bool PageTracker::AnchorBlurred(const TargetModel& target, FrameContext& frame)
 }
 
 // Anchors the points by the patch search, under the smear last found or none.
-// A sharp search that matches only loosely means the frame has become
-// blurred, and the frame's smear is looked at (`FrameContext::Blur`). Under a
-// smear the search is repeated with the patches smeared alike; an even blur
-// is left to the whole alignment, which places such a page better: there the
-// colours run into the lines as much as the lines are blurred, and the
-// patches, too small to see past that, come out off the page's lines. On a
-// page just found (`starting`) only a smear is anchored here, the rest is
+// A sharp search that matches only loosely means the frame may have become
+// blurred, and unless the page measures sharp all the same
+// (`LooseButSharp`) the frame's smear is looked at (`FrameContext::Blur`).
+// Under a smear the search is repeated with the patches smeared alike; an
+// even blur is left to the whole alignment, which places such a page better:
+// there the colours run into the lines as much as the lines are blurred, and
+// the patches, too small to see past that, come out off the page's lines. On
+// a page just found (`starting`) only a smear is anchored here, the rest is
 // left as the whole alignment placed it.
 bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting)
 {
@@ -256,7 +257,9 @@ bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bo
         evenlyBlurred_ = false;
         evenBlur_ = kBlurUnknown;
     }
-    if (!Smeared() && search.meanScore < kSharpPatchScore) {
+    const bool looseButSharp =
+        !Smeared() && search.meanScore < kSharpPatchScore && !starting && LooseButSharp(target, frame, search.meanScore);
+    if (!Smeared() && search.meanScore < kSharpPatchScore && !looseButSharp) {
         smear_ = frame.Blur();
         evenlyBlurred_ = !Smeared();
         if (!Smeared()) {
@@ -284,8 +287,44 @@ bool PageTracker::PatchAnchor(const TargetModel& target, FrameContext& frame, bo
         KeepAcrossSmear(toLines, reference, found);
     for (auto& p : found)
         p += cv::Point2f(roi.tl());
-    return int(found.size()) * 3 >= search.candidates * 2 &&
-           Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found);
+    const bool confirmed = int(found.size()) * 3 >= search.candidates * 2 &&
+                           Confirm(target, frame.Size(), lines, Shift(roi.tl()), reference, found);
+    // Patches that do not hold a sharp page (a hand over much of it) leave
+    // the next few anchorings to the whole alignment.
+    if (looseButSharp && !confirmed)
+        blurredAnchorings_ = kBlurredAnchorings;
+    return confirmed;
+}
+
+// Whether a sharp search that matched loosely (`score`) found a page that
+// is sharp all the same: seen steeply, a little blurred, or under a hand.
+// Such a page keeps the points the search found, which the fit and the line
+// check guard, at a fraction of the whole alignment's cost. Whether it is
+// sharp is measured on the first such frame and again every few
+// anchorings, on the plain frame before (`FlowAndAnchor`), whose next
+// anchoring also looks for a smear again; and at once on a frame that
+// matches clearly worse than the last one kept, as a sudden blur or smear
+// makes it.
+bool PageTracker::LooseButSharp(const TargetModel& target, FrameContext& frame, float score)
+{
+    constexpr float kScoreDrop = 0.05f;
+    const bool measuredSharp = evenlyBlurred_ && evenBlur_ == kFoundSharp && sinceMeasured_ < kMeasureEvery &&
+                               score >= looseScore_ - kScoreDrop;
+    if (!measuredSharp || sinceMeasured_ == 0) {
+        smear_ = frame.Blur();
+        if (Smeared())
+            return false;
+    }
+    evenlyBlurred_ = true;
+    // A blur already measured is followed by its own alignment, which
+    // measures it again when due.
+    if (!measuredSharp && (evenBlur_ == kBlurUnknown || evenBlur_ == kFoundSharp))
+        MeasureEvenBlur(target, frame);
+    if (evenBlur_ != kFoundSharp)
+        return false;
+    ++sinceMeasured_;
+    looseScore_ = score;
+    return true;
 }
 
 // A smeared line's middle is flat along the smear, so the patch search

@@ -50,6 +50,7 @@ private:
     void MeasureEvenBlur(const TargetModel& target, FrameContext& frame);
     bool Reanchor(const TargetModel& target, FrameContext& frame);
     bool PatchAnchor(const TargetModel& target, FrameContext& frame, bool starting);
+    bool LooseButSharp(const TargetModel& target, FrameContext& frame, float score);
     void KeepAcrossSmear(const cv::Matx33d& toLines, const std::vector<cv::Point2f>& reference,
                          std::vector<cv::Point2f>& found) const;
     std::vector<std::size_t> SmearSample(const TargetModel& target) const;
@@ -81,6 +82,7 @@ private:
     static constexpr double kFoundSharp = -1;
     double evenBlur_ = kBlurUnknown;
     int sinceMeasured_ = 0; // blurred anchorings since the blur was measured
+    float looseScore_ = 0;  // how well the last page kept as loose but sharp matched
 };
 
 } // namespace pagelift::vision

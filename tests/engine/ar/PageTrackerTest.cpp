@@ -19,6 +19,36 @@
 namespace pagelift::vision {
 namespace {
 
+// Follows the page over `frames` frames of `camera`, from its true pose on
+// the first; `beforeFrame` may change the camera's look before a frame is
+// read. Returns how many frames had the outline within 5 pixels, or -1
+// when the page was lost.
+int FramesKeptClose(PageTracker& tracker, const TargetModel& target, SyntheticCamera& camera, int frames,
+                    const std::function<void(int)>& beforeFrame = {})
+{
+    std::optional<FrameContext> previous;
+    RgbaBuffer frame;
+    int close = 0;
+    for (int i = 0; i < frames; ++i) {
+        if (beforeFrame)
+            beforeFrame(i);
+        if (!camera.Read(frame)) {
+            ADD_FAILURE() << "no frame " << i;
+            return -1;
+        }
+        FrameContext current(GrayFromRgba(RgbaView(frame)));
+        const PageOutline truth = *camera.GroundTruth()[0];
+        const bool kept = previous ? tracker.Track(target, *previous, current) : tracker.Start(target, TruePose(target, truth), current);
+        if (!kept) {
+            ADD_FAILURE() << "lost on frame " << i;
+            return -1;
+        }
+        close += OutlineError(tracker.Pose(), target, truth) <= 5;
+        previous.emplace(std::move(current));
+    }
+    return close;
+}
+
 // A phone moved while the shutter was open smears the page along its
 // motion: its lines come out wide and faint on one axis only. Started from
 // the page's true pose, the tracker keeps the page as it turns, tilts and
@@ -43,26 +73,11 @@ TEST(PageTracker, KeepsASmearedPageFromItsTruePose)
         look.motionBlurLength = c.length;
         look.motionBlurDegrees = c.degrees;
         camera.SetLook(look);
+        SCOPED_TRACE(c.what);
         PageTracker tracker;
-        std::optional<FrameContext> previous;
-        RgbaBuffer frame;
-        int close = 0, frames = 0;
-        for (int i = 0; i < 50 && camera.Read(frame); ++i) {
-            FrameContext current(GrayFromRgba(RgbaView(frame)));
-            const PageOutline truth = *camera.GroundTruth()[0];
-            bool kept = false;
-            if (!previous) {
-                kept = tracker.Start(target, TruePose(target, truth), current);
-            } else {
-                kept = tracker.Track(target, *previous, current);
-            }
-            ASSERT_TRUE(kept) << c.what << ", frame " << i;
-            ++frames;
-            close += OutlineError(tracker.Pose(), target, truth) <= 5;
-            previous.emplace(std::move(current));
-        }
-        EXPECT_TRUE(tracker.Smeared()) << c.what;
-        EXPECT_GE(close * 10, frames * 9) << c.what;
+        constexpr int kFrames = 50;
+        EXPECT_GE(FramesKeptClose(tracker, target, camera, kFrames) * 10, kFrames * 9);
+        EXPECT_TRUE(tracker.Smeared());
     }
 }
 
@@ -105,20 +120,9 @@ TEST(PageTracker, KeepsABlurredOrCoveredColouredPageFromItsTruePose)
         const TargetModel target(BuildTarget("page", 297, 210, art));
         SyntheticCamera camera(640, 480, {{ColourInPage(art, c.colours), c.pose, c.hand}}, c.camera);
         camera.SetLook({.blurSigma = c.blur});
+        SCOPED_TRACE(c.what);
         PageTracker tracker;
-        std::optional<FrameContext> previous;
-        RgbaBuffer frame;
-        int close = 0, frames = 0;
-        for (int i = 0; i < c.frames && camera.Read(frame); ++i) {
-            FrameContext current(GrayFromRgba(RgbaView(frame)));
-            const PageOutline truth = *camera.GroundTruth()[0];
-            const bool kept = previous ? tracker.Track(target, *previous, current) : tracker.Start(target, TruePose(target, truth), current);
-            ASSERT_TRUE(kept) << c.what << ", frame " << i;
-            ++frames;
-            close += OutlineError(tracker.Pose(), target, truth) <= 5;
-            previous.emplace(std::move(current));
-        }
-        EXPECT_GE(close * 20, frames * c.closeOfTwenty) << c.what << ": " << close << " of " << frames;
+        EXPECT_GE(FramesKeptClose(tracker, target, camera, c.frames) * 20, c.frames * c.closeOfTwenty);
     }
 }
 
@@ -146,6 +150,45 @@ TEST(PageTracker, KeepsAPageThatJerksOnAnAnchoringFrame)
         ASSERT_TRUE(kept) << "frame " << i;
         EXPECT_LT(OutlineError(tracker.Pose(), target, truth), 2.0) << "frame " << i;
         previous.emplace(std::move(current));
+    }
+}
+
+// A page seen steeply, or a little out of focus, matches its patches more
+// loosely than a page seen sharp and head-on, though it measures sharp, and
+// is followed by them all the same. One that then goes out of focus, or is
+// smeared, is followed on by the alignment made for that: its outline stays
+// within 5 pixels on nine frames in ten.
+TEST(PageTracker, KeepsASteepOrSlightlyBlurredPageAndOneThatBlursLater)
+{
+    struct Case {
+        const char* what;
+        float tilt, width;
+        SyntheticLook first, then;
+    };
+    const Case cases[] = {
+        {"seen at 70 degrees", 70, 0.45f, {}, {}},
+        {"blur 1", 25, 0.3f, {.blurSigma = 1}, {.blurSigma = 1}},
+        {"at 70 degrees, then blur 3", 70, 0.45f, {}, {.blurSigma = 3}},
+        {"at 70 degrees, then smeared 15 px", 70, 0.45f, {}, {.motionBlurLength = 15}},
+    };
+    constexpr int kFrames = 72, kChange = 24;
+    const RgbaBuffer art = DrawLineArtPage(34, 840, 594);
+    const TargetModel target(BuildTarget("page", 297, 210, art));
+    const RgbaBuffer coloured = ColourInPage(art, 15);
+    for (const Case& c : cases) {
+        const auto pose = [&](int f) {
+            return std::optional(SyntheticPose{float(c.tilt - 2 + 2 * std::sin(f * 0.05)), float(40 + 0.5 * f),
+                                               float(0.2 * f), float(c.width - 0.001 * f), float(0.5 + 0.002 * f), 0.5f});
+        };
+        SyntheticCamera camera(640, 480, {{coloured, pose}}, 7);
+        camera.SetLook(c.first);
+        SCOPED_TRACE(c.what);
+        PageTracker tracker;
+        const auto blurLater = [&](int f) {
+            if (f == kChange)
+                camera.SetLook(c.then);
+        };
+        EXPECT_GE(FramesKeptClose(tracker, target, camera, kFrames, blurLater) * 10, kFrames * 9);
     }
 }
 
