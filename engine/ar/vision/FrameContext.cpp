@@ -9,10 +9,12 @@ namespace pagelift::vision {
 
 FrameContext::FrameContext(cv::Mat gray) : gray_(std::move(gray)) {}
 
-const std::vector<cv::Mat>& FrameContext::Pyramid()
+const std::vector<cv::Mat>& FrameContext::Pyramid(const cv::Rect& region)
 {
-    if (pyramid_.empty())
-        cv::buildOpticalFlowPyramid(gray_, pyramid_, cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, false);
+    if (pyramid_.empty() || region != pyramidRegion_) {
+        cv::buildOpticalFlowPyramid(gray_(region), pyramid_, cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, false);
+        pyramidRegion_ = region;
+    }
     return pyramid_;
 }
 

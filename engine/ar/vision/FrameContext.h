@@ -19,8 +19,9 @@ public:
     const cv::Mat& Gray() const { return gray_; }
     cv::Size Size() const { return gray_.size(); }
 
-    // The optical-flow pyramid of the gray image.
-    const std::vector<cv::Mat>& Pyramid();
+    // The optical-flow pyramid of the part of the gray image inside
+    // `region`, which lies inside the frame; kept for the last region asked.
+    const std::vector<cv::Mat>& Pyramid(const cv::Rect& region);
     // The line map of the whole frame and its half-size copy.
     const cv::Mat& Lines();
     const cv::Mat& HalfLines();
@@ -33,6 +34,7 @@ public:
 private:
     cv::Mat gray_;
     std::vector<cv::Mat> pyramid_;
+    cv::Rect pyramidRegion_;
     cv::Mat lines_;
     cv::Mat halfLines_;
     std::optional<MotionBlur> blur_;

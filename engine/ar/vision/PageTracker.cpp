@@ -77,6 +77,34 @@ void Keep(std::vector<T>& values, const std::vector<unsigned char>& keep)
     values.resize(out);
 }
 
+// Moves the points from `previous` to `current` by pyramidal optical flow,
+// on the part of the frames around them only: the rest of the frame, most
+// of it for a page seen small, costs the pyramids and their gradients and
+// plays no part. The margin is what the flow's window sees at its coarsest
+// level, and what that level's smoothing draws on, so the points are
+// followed as on the whole frame; a point that moves further in one frame
+// is lost, as one that leaves the frame is.
+constexpr int kFlowMargin = (FrameContext::kFlowWindow / 2 + 3) << FrameContext::kFlowLevels;
+
+void Flow(FrameContext& previous, FrameContext& current, const std::vector<cv::Point2f>& from,
+          std::vector<cv::Point2f>& to, std::vector<unsigned char>& status)
+{
+    cv::Rect region = cv::boundingRect(from);
+    region -= cv::Point(kFlowMargin, kFlowMargin);
+    region += cv::Size(2 * kFlowMargin, 2 * kFlowMargin);
+    region &= cv::Rect(cv::Point(0, 0), current.Size());
+    const cv::Point2f corner(region.tl());
+    std::vector<cv::Point2f> inRegion(from);
+    for (auto& p : inRegion)
+        p -= corner;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(previous.Pyramid(region), current.Pyramid(region), inRegion, to, status, error,
+                             cv::Size(FrameContext::kFlowWindow, FrameContext::kFlowWindow), FrameContext::kFlowLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03));
+    for (auto& p : to)
+        p += corner;
+}
+
 } // namespace
 
 bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, FrameContext& frame)
@@ -147,10 +175,7 @@ bool PageTracker::FlowAndAnchor(const TargetModel& target, FrameContext& previou
     }
     std::vector<cv::Point2f> moved;
     std::vector<unsigned char> status;
-    std::vector<float> error;
-    cv::calcOpticalFlowPyrLK(previous.Pyramid(), current.Pyramid(), image_, moved, status, error,
-                             cv::Size(FrameContext::kFlowWindow, FrameContext::kFlowWindow), FrameContext::kFlowLevels,
-                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03));
+    Flow(previous, current, image_, moved, status);
     std::vector<cv::Point2f> reference = reference_;
     Keep(reference, status);
     Keep(moved, status);
