@@ -3,6 +3,7 @@
 #include "engine/ar/vision/Geometry.h"
 #include "engine/ar/vision/LineMap.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -108,17 +109,23 @@ struct DrawnPage {
 constexpr int kSubpixelBits = 8;
 constexpr int kSubpixels = 1 << kSubpixelBits;
 
+// Writes four more values than `width` (the arrays hold them).
 void MapRow(const cv::Matx33d& h, int y, int width, int* xs, int* ys)
 {
-    // Far off any image; a point further off is put there.
-    constexpr double kFar = 1 << 29;
-    const auto fixed = [](double v) { return cvRound(v > -kFar && v < kFar ? v : -kFar); };
-    const double x0 = h(0, 1) * y + h(0, 2), y0 = h(1, 1) * y + h(1, 2), w0 = h(2, 1) * y + h(2, 2);
-    for (int x = 0; x < width; ++x) {
-        const double w = w0 + h(2, 0) * x;
-        const double s = w != 0 ? kSubpixels / w : 0;
-        xs[x] = fixed((x0 + h(0, 0) * x) * s);
-        ys[x] = fixed((y0 + h(1, 0) * x) * s);
+    using namespace cv;
+    // Far off any image; a point further off, or none, is put there.
+    const v_float32x4 far = v_setall_f32(float(1 << 29)), near = v_setall_f32(-float(1 << 29));
+    const auto fixed = [&](const v_float32x4& v) { return v_round(v_min(v_max(v, near), far)); };
+    const float s = kSubpixels;
+    const v_float32x4 ax = v_setall_f32(float(s * h(0, 0))), bx = v_setall_f32(float(s * (h(0, 1) * y + h(0, 2))));
+    const v_float32x4 ay = v_setall_f32(float(s * h(1, 0))), by = v_setall_f32(float(s * (h(1, 1) * y + h(1, 2))));
+    const v_float32x4 aw = v_setall_f32(float(h(2, 0))), bw = v_setall_f32(float(h(2, 1) * y + h(2, 2)));
+    const v_float32x4 one = v_setall_f32(1.f), step = v_setall_f32(4.f);
+    v_float32x4 x(0.f, 1.f, 2.f, 3.f);
+    for (int i = 0; i < width; i += 4, x += step) {
+        const v_float32x4 scale = one / v_muladd(aw, x, bw);
+        v_store(xs + i, fixed(v_muladd(ax, x, bx) * scale));
+        v_store(ys + i, fixed(v_muladd(ay, x, by) * scale));
     }
 }
 
@@ -170,7 +177,7 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
     cv::Mat labels(box.size(), CV_16U);
     DrawnPage page{cv::Mat(box.size(), CV_32F), cv::Mat(box.size(), CV_32F), box.tl()};
     std::vector<int> sum(std::size_t(outside) + 1, 0), count(std::size_t(outside) + 1, 0);
-    std::vector<int> xs(std::size_t(box.width)), ys(std::size_t(box.width));
+    std::vector<int> xs(std::size_t(box.width) + 4), ys(std::size_t(box.width) + 4);
     const int lineShift = quarter ? 1 : 0;
     for (int y = 0; y < box.height; ++y) {
         MapRow(toReference, y, box.width, xs.data(), ys.data());
@@ -218,6 +225,26 @@ DrawnPage Draw(const PageRegions& regions, const cv::Mat& halfLineMap, const cv:
     cv::GaussianBlur(page.fill, page.fill, cv::Size(side, side), sigma);
     cv::GaussianBlur(page.line, page.line, cv::Size(side, side), sigma);
     return page;
+}
+
+// The squared gradient (central differences) of a float image's row `row`
+// from x = first to last, zero where under `least`.
+void StrengthRow(const float* up, const float* row, const float* down, int first, int last, float least, float* out)
+{
+    using namespace cv;
+    const v_float32x4 half = v_setall_f32(0.5f), flat = v_setall_f32(least);
+    int x = first;
+    for (; x + 3 <= last; x += 4) {
+        const v_float32x4 gx = (v_load(row + x + 1) - v_load(row + x - 1)) * half;
+        const v_float32x4 gy = (v_load(down + x) - v_load(up + x)) * half;
+        const v_float32x4 m = v_muladd(gx, gx, gy * gy);
+        v_store(out + x, m & (m > flat));
+    }
+    for (; x <= last; ++x) {
+        const float gx = (row[x + 1] - row[x - 1]) * 0.5f, gy = (down[x] - up[x]) * 0.5f;
+        const float m = gx * gx + gy * gy;
+        out[x] = m > least ? m : 0;
+    }
 }
 
 // The pixels of a row, from `first` to `last`, at least `margin` inside
@@ -281,20 +308,12 @@ TemplatePixels PickPixels(const DrawnPage& page, const Quad& outline, double mar
     const cv::Size size = page.fill.size();
     const cv::Point o = page.origin;
     cv::Mat strength(size, CV_32F, cv::Scalar(0));
-    std::size_t candidates = 0;
     for (int y = 1; y < size.height - 1; ++y) {
         const auto [first, last] = RunInside(edges, o.y + y, margin, o.x + 1, o.x + size.width - 2);
-        const float* up = page.fill.ptr<float>(y - 1);
-        const float* row = page.fill.ptr<float>(y);
-        const float* down = page.fill.ptr<float>(y + 1);
-        float* s = strength.ptr<float>(y);
-        for (int x = first - o.x; x <= last - o.x; ++x) {
-            const float gx = Gradient(row + x - 1, row + x + 1), gy = Gradient(up + x, down + x);
-            const float m = gx * gx + gy * gy;
-            s[x] = m > kFlat ? m : 0;
-            candidates += m > kFlat;
-        }
+        StrengthRow(page.fill.ptr<float>(y - 1), page.fill.ptr<float>(y), page.fill.ptr<float>(y + 1), first - o.x,
+                    last - o.x, kFlat, strength.ptr<float>(y));
     }
+    const std::size_t candidates = std::size_t(cv::countNonZero(strength));
     // All the candidates, or the strongest of them and as many of those
     // exactly as strong as the last as there is room for.
     const bool all = candidates <= kTemplatePixels;
@@ -509,6 +528,31 @@ cv::Rect HalvableRoi(const TargetModel& target, cv::Size frame, const cv::Matx33
            cv::Rect(cv::Point(0, 0), frame);
 }
 
+// Sobel's gradient magnitude, in grey levels per pixel, along row `y` of a
+// float image from x = first to last, written from out[0].
+void SobelRow(const cv::Mat& image, int y, int first, int last, float* out)
+{
+    using namespace cv;
+    const float* up = image.ptr<float>(y - 1);
+    const float* row = image.ptr<float>(y);
+    const float* down = image.ptr<float>(y + 1);
+    const v_float32x4 eighth = v_setall_f32(0.125f), quarter = v_setall_f32(0.25f);
+    int x = first;
+    for (; x + 3 <= last; x += 4) {
+        const v_float32x4 gx = (v_load(up + x + 1) - v_load(up + x - 1) + v_load(down + x + 1) - v_load(down + x - 1)) * eighth +
+                               (v_load(row + x + 1) - v_load(row + x - 1)) * quarter;
+        const v_float32x4 gy = (v_load(down + x - 1) - v_load(up + x - 1) + v_load(down + x + 1) - v_load(up + x + 1)) * eighth +
+                               (v_load(down + x) - v_load(up + x)) * quarter;
+        v_store(out + x - first, v_sqrt(v_muladd(gx, gx, gy * gy)));
+    }
+    for (; x <= last; ++x) {
+        const float gx = (up[x + 1] - up[x - 1] + down[x + 1] - down[x - 1]) * 0.125f + (row[x + 1] - row[x - 1]) * 0.25f;
+        const float gy = (down[x - 1] - up[x - 1] + down[x + 1] - up[x + 1]) * 0.125f + (down[x] - up[x]) * 0.25f;
+        out[x - first] = std::sqrt(gx * gx + gy * gy);
+    }
+}
+
+
 } // namespace
 
 std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose,
@@ -592,26 +636,14 @@ double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33
     cv::Mat image, again;
     half.convertTo(image, CV_32F);
     cv::GaussianBlur(image, again, cv::Size(0, 0), kAgain);
-    // Sobel's gradient, scaled to grey levels per pixel, away from the border.
-    const auto strength = [](const cv::Mat& m, int x, int y) {
-        const float* up = m.ptr<float>(y - 1) + x;
-        const float* row = m.ptr<float>(y) + x;
-        const float* down = m.ptr<float>(y + 1) + x;
-        const float gx = 0.125f * (up[1] - up[-1]) + 0.25f * (row[1] - row[-1]) + 0.125f * (down[1] - down[-1]);
-        const float gy = 0.125f * (down[-1] - up[-1]) + 0.25f * (down[0] - up[0]) + 0.125f * (down[1] - up[1]);
-        return std::sqrt(gx * gx + gy * gy);
-    };
-    std::vector<float> before, after;
-    before.reserve(std::size_t(std::max(0, half.rows - 4) * std::max(0, half.cols - 4)));
-    after.reserve(before.capacity());
+    // Away from the border; the least ROI leaves 12 x 12 pixels.
+    const int width = half.cols - 4;
+    std::vector<float> before(std::size_t(width * (half.rows - 4))), after(before.size());
     for (int y = 2; y < half.rows - 2; ++y) {
-        for (int x = 2; x < half.cols - 2; ++x) {
-            before.push_back(strength(image, x, y));
-            after.push_back(strength(again, x, y));
-        }
+        const std::size_t row = std::size_t((y - 2) * width);
+        SobelRow(image, y, 2, half.cols - 3, before.data() + row);
+        SobelRow(again, y, 2, half.cols - 3, after.data() + row);
     }
-    if (before.size() < 100)
-        return 0;
     // The strongest edges, and as many as exactly as strong as the last of
     // them as there is room for.
     const std::size_t n = std::max<std::size_t>(20, std::size_t(kStrongest * double(before.size())));
