@@ -224,14 +224,18 @@ bool PageTracker::AnchorWhole(const TargetModel& target, FrameContext& frame)
 // points the patch search found (`LooseButSharp`).
 void PageTracker::MeasureEvenBlur(const TargetModel& target, FrameContext& frame)
 {
-    // Sharp frames measure up to 0.7, a blur of 1 up to 0.8, of 2 about 1,
-    // of 3 about 1.4; the page's drawing, blurred by its reference's own
-    // lines already, fits best a little more blurred than the frame
-    // measures.
+    // Sharp frames measure up to 0.7 (0.75 under a hand), a blur of 1 up
+    // to 0.8, of 2 about 1, of 3 about 1.4; the page's drawing, blurred by
+    // its reference's own lines already, fits best a little more blurred
+    // than the frame measures. A page seen steeply has its lines thinned,
+    // and a blur of 2 there measures as little as 0.8: a page found blurred
+    // stays so until it measures sharp. The drawn page aligns a blur of 1
+    // as closely as the point-wise alignment does, at half the cost.
     constexpr double kLeastBlur = 0.85;
+    constexpr double kStillBlurred = 0.75;
     constexpr double kDrawnPerMeasured = 1.2;
     const double measured = PageBlur(target, frame.Gray(), pose_);
-    evenBlur_ = measured < kLeastBlur ? kFoundSharp : kDrawnPerMeasured * measured;
+    evenBlur_ = measured < (evenBlur_ > 0 ? kStillBlurred : kLeastBlur) ? kFoundSharp : kDrawnPerMeasured * measured;
     sinceMeasured_ = 0;
 }
 
