@@ -113,6 +113,7 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
     sinceAnchor_ = 0;
     lastPose_.reset();
     smear_ = {};
+    smearComparison_.reset();
     blurredAnchorings_ = 0;
     evenlyBlurred_ = false;
     evenBlur_ = kBlurUnknown;
@@ -133,6 +134,7 @@ bool PageTracker::Start(const TargetModel& target, const cv::Matx33d& pose, Fram
 bool PageTracker::Track(const TargetModel& target, FrameContext& previous, FrameContext& current)
 {
     anchored_ = false;
+    CompareSmear(target);
     if (int(image_.size()) < kMinPoints)
         return false;
     const cv::Matx33d last = pose_;
@@ -392,7 +394,8 @@ std::vector<std::size_t> PageTracker::SmearSample(const TargetModel& target) con
 // shorter, or turned either way), or none, is tried on a few points in turn
 // and kept if it matches better: a smear that changes as the phone moves is
 // followed at little cost. How well the smear found matches them is known
-// from the anchoring's own `search` of every point under it.
+// from the anchoring's own `search` of every point under it; the other is
+// tried on the next frame (`CompareSmear`).
 void PageTracker::FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines,
                               const PatchSearchResult& search)
 {
@@ -407,12 +410,23 @@ void PageTracker::FollowSmear(const TargetModel& target, const cv::Mat& lines, c
                                  {smear_.length, turned(kTurn)},
                                  {}};
     const MotionBlur other = nearby[std::size_t(smearTurn_ / 2) % std::size(nearby)];
-    const std::vector<std::size_t> sample = SmearSample(target);
+    smearComparison_ = SmearComparison{other, lines, toLines, Agreement(search, SmearSample(target))};
+}
+
+// The comparison that `FollowSmear` set up, made on the frame after the
+// anchoring, which costs only the flow: the smear is next used at the next
+// anchoring, and the comparison is made on the anchoring's lines all the same.
+void PageTracker::CompareSmear(const TargetModel& target)
+{
+    if (!smearComparison_)
+        return;
+    const SmearComparison c = std::move(*smearComparison_);
+    smearComparison_.reset();
     std::vector<cv::Point2f> points;
-    for (const std::size_t i : sample)
+    for (const std::size_t i : SmearSample(target))
         points.push_back(target.trackPoints[i]);
-    if (SmearAgreement(target.lineMap, target.halfLineMap, toLines, lines, points, other) > Agreement(search, sample))
-        smear_ = other;
+    if (SmearAgreement(target.lineMap, target.halfLineMap, c.toLines, c.lines, points, c.other) > c.followed)
+        smear_ = c.other;
 }
 
 // Re-places every reference point that the current pose puts in view, by

@@ -56,6 +56,7 @@ private:
     std::vector<std::size_t> SmearSample(const TargetModel& target) const;
     void FollowSmear(const TargetModel& target, const cv::Mat& lines, const cv::Matx33d& toLines,
                      const PatchSearchResult& search);
+    void CompareSmear(const TargetModel& target);
     double RequiredAgreement(std::size_t held, std::size_t offered) const;
     bool Confirm(const TargetModel& target, cv::Size frame, const cv::Mat& lines, const cv::Matx33d& toLines,
                  std::vector<cv::Point2f>& reference, std::vector<cv::Point2f>& found);
@@ -74,6 +75,15 @@ private:
     bool starting_ = false; // anchoring a page just found, in Start
     MotionBlur smear_;   // the frame's smear, as last found: it lasts
     int smearTurn_ = 0;  // which smear next to it is tried next
+    // A smear next to the one followed, to be compared on the next frame on
+    // the last anchoring's lines, with how well the one followed did there.
+    struct SmearComparison {
+        MotionBlur other;
+        cv::Mat lines;
+        cv::Matx33d toLines;
+        float followed = 0;
+    };
+    std::optional<SmearComparison> smearComparison_;
     int blurredAnchorings_ = 0; // periodic anchorings left that skip the patch search
     bool evenlyBlurred_ = false; // the last patch search found the frame blurred, not smeared
     // That blur's sigma in half-size pixels, as last found; or not yet
