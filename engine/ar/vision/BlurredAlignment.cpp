@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -27,7 +26,7 @@ constexpr double kQuarterBelow = 0.7;
 constexpr std::size_t kTemplatePixels = 1200;
 constexpr int kMinTemplatePixels = 150;
 constexpr int kMaxIterations = 20;
-constexpr double kConverged = 0.02;   // half-size pixels a corner still moves
+constexpr double kConverged = 0.05;   // half-size pixels a corner still moves
 constexpr double kMaxCornerMove = 12; // half-size pixels; further, the fit ran off
 constexpr double kFirstDamping = 0.01;
 constexpr double kMaxDamping = 100;
@@ -66,32 +65,38 @@ cv::Point2d Apply(const cv::Matx33d& h, cv::Point2d p)
     return {q[0] / q[2], q[1] / q[2]};
 }
 
-// The k-th largest (k from 1 to n) of `n` values, none negative: counted
-// by their leading bits, which order as the values do, then looked for
-// among the values of the one count it falls in. Far cheaper than ordering
-// them all when k is a small part.
-float KthLargest(const float* values, std::size_t n, std::size_t k)
+// The places of the k largest (k from 1 to n) of n values, none negative,
+// ties taken as they come: of the values at or above a threshold that a
+// sample of them puts a little below the k-th, the k largest. Far cheaper
+// than ordering them all when k is a small part.
+std::vector<std::uint32_t> Strongest(const float* values, std::size_t n, std::size_t k)
 {
-    constexpr int kShift = 19; // eight bits of exponent, four of mantissa
-    const auto bin = [](float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        return (bits & 0x7fffffffu) >> kShift;
+    constexpr std::size_t kEvery = 8;
+    std::vector<float> sample;
+    sample.reserve(n / kEvery + 1);
+    for (std::size_t i = 0; i < n; i += kEvery)
+        sample.push_back(values[i]);
+    // Half as many again as the sample's share of k, so that all but always
+    // at least k pass; when they do not, all are weighed.
+    const std::size_t rank = std::min(sample.size(), 3 * k / (2 * kEvery) + 1) - 1;
+    std::nth_element(sample.begin(), sample.begin() + std::ptrdiff_t(rank), sample.end(), std::greater<float>());
+    std::vector<std::pair<float, std::uint32_t>> passed;
+    const auto pass = [&](float least) {
+        passed.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (values[i] >= least)
+                passed.push_back({values[i], std::uint32_t(i)});
+        }
     };
-    std::vector<std::uint32_t> counts(std::size_t(1) << (31 - kShift), 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++counts[bin(values[i])];
-    std::size_t above = 0, at = counts.size() - 1;
-    while (at > 0 && above + counts[at] < k)
-        above += counts[at--];
-    std::vector<float> there;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bin(values[i]) == at)
-            there.push_back(values[i]);
-    }
-    const std::size_t rank = k - above - 1;
-    std::nth_element(there.begin(), there.begin() + std::ptrdiff_t(rank), there.end(), std::greater<float>());
-    return there[rank];
+    pass(sample[rank]);
+    if (passed.size() < k)
+        pass(0);
+    std::nth_element(passed.begin(), passed.begin() + std::ptrdiff_t(k - 1), passed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::uint32_t> places(k);
+    for (std::size_t i = 0; i < k; ++i)
+        places[i] = passed[i].second;
+    return places;
 }
 
 // The page drawn as the frame shows it, in two parts: the regions filled
@@ -313,26 +318,21 @@ TemplatePixels PickPixels(const DrawnPage& page, const Quad& outline, double mar
         StrengthRow(page.fill.ptr<float>(y - 1), page.fill.ptr<float>(y), page.fill.ptr<float>(y + 1), first - o.x,
                     last - o.x, kFlat, strength.ptr<float>(y));
     }
+    // All the candidates, or the strongest of them.
+    const float* strengths = strength.ptr<float>();
     const std::size_t candidates = std::size_t(cv::countNonZero(strength));
-    // All the candidates, or the strongest of them and as many of those
-    // exactly as strong as the last as there is room for.
-    const bool all = candidates <= kTemplatePixels;
-    const float least = all ? 0 : KthLargest(strength.ptr<float>(), std::size_t(size.area()), kTemplatePixels);
-    std::vector<cv::Point> chosen, level;
-    for (int y = 1; y < size.height - 1; ++y) {
-        const float* s = strength.ptr<float>(y);
-        for (int x = 1; x < size.width - 1; ++x) {
-            if (s[x] > least)
-                chosen.push_back({x, y});
-            else if (!all && s[x] == least)
-                level.push_back({x, y});
+    std::vector<std::uint32_t> chosen;
+    if (candidates > kTemplatePixels) {
+        chosen = Strongest(strengths, std::size_t(size.area()), kTemplatePixels);
+    } else {
+        for (std::size_t i = 0; i < std::size_t(size.area()); ++i) {
+            if (strengths[i] > 0)
+                chosen.push_back(std::uint32_t(i));
         }
     }
-    if (!all)
-        chosen.insert(chosen.end(), level.begin(),
-                      level.begin() + std::ptrdiff_t(std::min(level.size(), kTemplatePixels - chosen.size())));
     TemplatePixels t;
-    for (const cv::Point p : chosen) {
+    for (const std::uint32_t i : chosen) {
+        const cv::Point p(int(i % std::uint32_t(size.width)), int(i / std::uint32_t(size.width)));
         const float* fill = page.fill.ptr<float>(p.y) + p.x;
         const float* line = page.line.ptr<float>(p.y) + p.x;
         const std::ptrdiff_t fillStep = std::ptrdiff_t(page.fill.step[0] / sizeof(float));
@@ -473,29 +473,47 @@ struct NormalEquations {
 
 NormalEquations Linearise(const TemplatePixels& t, const Evaluation& e, double scale)
 {
-    double lhs[8][8] = {}, rhs[8] = {};
+    using namespace cv;
+    // Summed in floats, a row of the matrix four terms at a time: the step
+    // needs no more, and the correlation decides whether it is taken.
+    v_float32x4 lhs[8][2], rhs[2];
+    for (auto& row : lhs)
+        row[0] = row[1] = v_setzero_f32();
+    rhs[0] = rhs[1] = v_setzero_f32();
     const double fillGain = e.appearance[0] / scale, lineGain = e.appearance[1] / scale;
+    alignas(16) float d[8];
     for (std::size_t i = 0; i < t.Size(); ++i) {
         if (!e.valid[i])
             continue;
         const double gx = fillGain * t.fillX[i] + lineGain * t.lineX[i];
         const double gy = fillGain * t.fillY[i] + lineGain * t.lineY[i];
         const double x = t.nx[i], y = t.ny[i], r = gx * x + gy * y;
-        const double d[8] = {gx * x, gx * y, gx, gy * x, gy * y, gy, -x * r, -y * r};
-        const double w = e.weight[i];
+        const double terms[8] = {gx * x, gx * y, gx, gy * x, gy * y, gy, -x * r, -y * r};
+        for (int k = 0; k < 8; ++k)
+            d[k] = float(terms[k]);
+        const v_float32x4 low = v_load_aligned(d), high = v_load_aligned(d + 4);
+        const float w = float(e.weight[i]);
         for (int a = 0; a < 8; ++a) {
-            const double wa = w * d[a];
-            rhs[a] += wa * e.residual[i];
-            for (int b = a; b < 8; ++b)
-                lhs[a][b] += wa * d[b];
+            const v_float32x4 wa = v_setall_f32(w * d[a]);
+            lhs[a][0] = v_muladd(wa, low, lhs[a][0]);
+            lhs[a][1] = v_muladd(wa, high, lhs[a][1]);
         }
+        const v_float32x4 wr = v_setall_f32(w * float(e.residual[i]));
+        rhs[0] = v_muladd(wr, low, rhs[0]);
+        rhs[1] = v_muladd(wr, high, rhs[1]);
     }
     NormalEquations n;
+    alignas(16) float row[8];
     for (int a = 0; a < 8; ++a) {
-        n.rhs[a] = rhs[a];
+        v_store_aligned(row, lhs[a][0]);
+        v_store_aligned(row + 4, lhs[a][1]);
         for (int b = 0; b < 8; ++b)
-            n.lhs(a, b) = b >= a ? lhs[a][b] : lhs[b][a];
+            n.lhs(a, b) = row[b];
     }
+    v_store_aligned(row, rhs[0]);
+    v_store_aligned(row + 4, rhs[1]);
+    for (int a = 0; a < 8; ++a)
+        n.rhs[a] = row[a];
     return n;
 }
 
@@ -644,25 +662,12 @@ double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33
         SobelRow(image, y, 2, half.cols - 3, before.data() + row);
         SobelRow(again, y, 2, half.cols - 3, after.data() + row);
     }
-    // The strongest edges, and as many as exactly as strong as the last of
-    // them as there is room for.
+    // The strongest edges.
     const std::size_t n = std::max<std::size_t>(20, std::size_t(kStrongest * double(before.size())));
-    const float least = KthLargest(before.data(), before.size(), n);
     double sa = 0, sb = 0;
-    std::size_t taken = 0;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (before[i] > least) {
-            sa += before[i];
-            sb += after[i];
-            ++taken;
-        }
-    }
-    for (std::size_t i = 0; i < before.size() && taken < n; ++i) {
-        if (before[i] == least) {
-            sa += before[i];
-            sb += after[i];
-            ++taken;
-        }
+    for (const std::uint32_t i : Strongest(before.data(), before.size(), n)) {
+        sa += before[i];
+        sb += after[i];
     }
     const double r = std::min(0.99, sb / std::max(1e-9, sa));
     return kAgain * r / std::sqrt(1 - r * r);
