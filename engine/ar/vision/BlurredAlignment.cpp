@@ -114,7 +114,7 @@ struct DrawnPage {
 constexpr int kSubpixelBits = 8;
 constexpr int kSubpixels = 1 << kSubpixelBits;
 
-// Writes four more values than `width` (the arrays hold them).
+// Writes up to three values past `width`, four at a time.
 void MapRow(const cv::Matx33d& h, int y, int width, int* xs, int* ys)
 {
     using namespace cv;
