@@ -528,7 +528,6 @@ std::optional<cv::Vec<double, 8>> DampedStep(const NormalEquations& n, double da
     return step;
 }
 
-
 // The page's box and a margin, from an even corner, so that half-size
 // pixel i lies on frame pixel 2i; empty if the pose puts the page behind
 // the camera.
@@ -569,7 +568,6 @@ void SobelRow(const cv::Mat& image, int y, int first, int last, float* out)
         out[x - first] = std::sqrt(gx * gx + gy * gy);
     }
 }
-
 
 } // namespace
 
@@ -640,7 +638,6 @@ std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat&
     }
     return BlurredFit{toHalf.inv() * toFrame * toHalfRoi, best.correlation, ComputeLineMap(half), toHalf};
 }
-
 
 double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose)
 {

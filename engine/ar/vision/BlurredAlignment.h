@@ -35,5 +35,4 @@ std::optional<BlurredFit> AlignBlurred(const TargetModel& target, const cv::Mat&
 // change it, being as blurred as the page. 0 for a page out of view.
 double PageBlur(const TargetModel& target, const cv::Mat& gray, const cv::Matx33d& pose);
 
-
 } // namespace pagelift::vision
