@@ -23,6 +23,9 @@ constexpr float kMinScore = 0.3f;
 constexpr int kOpenReach = 3;
 
 using Patch = std::array<float, kArea>;
+// A smeared patch before the closing takes its margin.
+constexpr int kSmearedSide = kSide + 4 * kOpenReach;
+constexpr int kSmearedWidth = (kSmearedSide + 3) / 4 * 4;
 
 float Bilinear(const cv::Mat& image, float x, float y)
 {
@@ -126,7 +129,7 @@ public:
         // The smear uses up a margin across the rows and down the columns as
         // far as it reaches either way, the closing its own on every side.
         margin_ = smearReach_ + cv::Point(2 * kOpenReach, 2 * kOpenReach);
-        drawnSize_ = cv::Size(kSide + 2 * margin_.x, kSide + 2 * margin_.y);
+        drawnSize_ = cv::Size(kSmearedWidth + 2 * smearReach_.x, kSmearedSide + 2 * smearReach_.y);
         drawn_.resize(std::size_t(drawnSize_.area()));
     }
 
@@ -150,22 +153,19 @@ public:
 
 private:
     // The drawn box smeared; what is left is the patch with the closing's
-    // margin.
+    // margin, and a column or so more on the right that makes its rows
+    // whole vectors.
     void Smear()
     {
-        const int side = kSide + 4 * kOpenReach;
-        smearedPatch_.assign(std::size_t(side * side), 0.f);
-        for (int y = 0; y < side; ++y) {
-            float* out = smearedPatch_.data() + y * side;
+        smearedPatch_.assign(std::size_t(kSmearedWidth * kSmearedSide), 0.f);
+        for (int y = 0; y < kSmearedSide; ++y) {
+            float* out = smearedPatch_.data() + y * kSmearedWidth;
             for (const Tap& tap : taps_) {
                 const float* in =
                     drawn_.data() + (y + smearReach_.y + tap.dy) * drawnSize_.width + smearReach_.x + tap.dx;
                 const cv::v_float32x4 weight = cv::v_setall_f32(tap.weight);
-                int x = 0;
-                for (; x + 4 <= side; x += 4)
+                for (int x = 0; x < kSmearedWidth; x += 4)
                     cv::v_store(out + x, cv::v_load(out + x) + weight * cv::v_load(in + x));
-                for (; x < side; ++x)
-                    out[x] += tap.weight * in[x];
             }
         }
     }
@@ -202,15 +202,15 @@ private:
             }
             return result;
         };
-        const int side = kSide + 4 * kOpenReach;
-        cv::Size size = pass(smearedPatch_, {side, side}, true, true, across_);
+        cv::Size size = pass(smearedPatch_, {kSmearedWidth, kSmearedSide}, true, true, across_);
         size = pass(across_, size, false, true, down_);
         size = pass(down_, size, true, false, across_);
-        pass(across_, size, false, false, down_);
+        size = pass(across_, size, false, false, down_);
         for (int v = 0; v < kSide; ++v) {
             for (int u = 0; u < kSide; ++u) {
                 patch[std::size_t(v * kSide + u)] =
-                    smearedPatch_[std::size_t((v + 2 * kOpenReach) * side + u + 2 * kOpenReach)] - down_[std::size_t(v * kSide + u)];
+                    smearedPatch_[std::size_t((v + 2 * kOpenReach) * kSmearedWidth + u + 2 * kOpenReach)] -
+                    down_[std::size_t(v * size.width + u)];
             }
         }
     }
@@ -236,38 +236,41 @@ float Correlation(float sum, float squares, float product)
     return spread > 1e-3f ? product / std::sqrt(spread) : 0;
 }
 
-// Normalised correlation of the patch with the lines whose top-left corner
-// is `corner`.
-float Score(const Patch& patch, const cv::Mat& lines, cv::Point corner)
-{
-    float sum = 0, squares = 0, product = 0;
-    for (int v = 0; v < kSide; ++v) {
-        const std::uint8_t* row = lines.ptr<std::uint8_t>(corner.y + v) + corner.x;
-        const float* p = patch.data() + v * kSide;
-        for (int u = 0; u < kSide; ++u) {
-            const float value = row[u];
-            sum += value;
-            squares += value * value;
-            product += value * p[u];
-        }
+// The frame's lines under a patch at every shift up to `reach` around a
+// point, converted once for all the shifts' scores.
+class LinesAround {
+public:
+    void Load(const cv::Mat& lines, cv::Point centre, int reach)
+    {
+        reach_ = reach;
+        side_ = kSide + 2 * reach;
+        const cv::Point corner = centre - cv::Point(kHalfSide + reach, kHalfSide + reach);
+        for (int v = 0; v < side_; ++v)
+            std::copy_n(lines.ptr<std::uint8_t>(corner.y + v) + corner.x, side_, values_.begin() + v * side_);
     }
-    return Correlation(sum, squares, product);
-}
 
-// Score at four shifts side by side, from `corner` on across, one in each
-// lane of OpenCV's vector types. Each lane adds up in Score's order, so the
-// four are Score's to the last bit: the tracker's course, which a slightly
-// different score can change, stays as it was.
-void ScoreFour(const Patch& patch, const cv::Mat& lines, cv::Point corner, float* out)
+    int Reach() const { return reach_; }
+    // The patch's first row's lines at a shift; the next rows follow
+    // `Step()` apart.
+    const float* At(int dx, int dy) const { return values_.data() + (dy + reach_) * side_ + dx + reach_; }
+    int Step() const { return side_; }
+
+private:
+    static constexpr int kMaxSide = kSide + 2 * kSmearedPatchReach;
+    std::array<float, kMaxSide * kMaxSide> values_;
+    int reach_ = 0, side_ = 0;
+};
+
+// Normalised correlation of the patch with the lines at four shifts side by
+// side, from `dx` on across, one in each lane of OpenCV's vector types.
+void ScoreFour(const Patch& patch, const LinesAround& lines, int dx, int dy, float* out)
 {
     cv::v_float32x4 sum = cv::v_setzero_f32(), squares = cv::v_setzero_f32(), product = cv::v_setzero_f32();
-    std::array<float, kSide + 3> values;
     for (int v = 0; v < kSide; ++v) {
-        const std::uint8_t* row = lines.ptr<std::uint8_t>(corner.y + v) + corner.x;
-        std::copy_n(row, values.size(), values.begin());
+        const float* row = lines.At(dx, dy) + v * lines.Step();
         const float* p = patch.data() + v * kSide;
         for (int u = 0; u < kSide; ++u) {
-            const cv::v_float32x4 value = cv::v_load(values.data() + u);
+            const cv::v_float32x4 value = cv::v_load(row + u);
             sum += value;
             squares += value * value;
             product += value * cv::v_setall_f32(p[u]);
@@ -296,34 +299,30 @@ struct Match {
 // The score at every shift, row by row; NaN where not worked out.
 using Scores = std::array<float, kMaxShifts * kMaxShifts>;
 
-float ScoreAt(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, int dx, int dy, Scores& scores)
+float* ScoresAt(const LinesAround& lines, int dx, int dy, Scores& scores)
 {
-    float& score = scores[std::size_t((dy + reach) * (2 * reach + 1) + dx + reach)];
-    if (std::isnan(score))
-        score = Score(patch, lines, centre + cv::Point(dx - kHalfSide, dy - kHalfSide));
-    return score;
+    const int reach = lines.Reach();
+    return scores.data() + (dy + reach) * (2 * reach + 1) + dx + reach;
 }
 
 // The scores at the shifts `from` to `to` (four or more) across the rows,
 // `dy` down, four at a time; the last four overlap the others if need be.
-void ScoreAcross(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, int dy, int from, int to,
-                 Scores& scores)
+void ScoreAcross(const Patch& patch, const LinesAround& lines, int dy, int from, int to, Scores& scores)
 {
-    float* row = scores.data() + (dy + reach) * (2 * reach + 1) + reach;
     for (int dx = from;; dx += 4) {
         dx = std::min(dx, to - 3);
-        ScoreFour(patch, lines, centre + cv::Point(dx - kHalfSide, dy - kHalfSide), row + dx);
+        ScoreFour(patch, lines, dx, dy, ScoresAt(lines, dx, dy, scores));
         if (dx == to - 3)
             return;
     }
 }
 
 // The best of every shift; returns its index.
-int BestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, Scores& scores)
+int BestShift(const Patch& patch, const LinesAround& lines, Scores& scores)
 {
-    const int shifts = 2 * reach + 1;
+    const int reach = lines.Reach(), shifts = 2 * reach + 1;
     for (int dy = -reach; dy <= reach; ++dy)
-        ScoreAcross(patch, lines, centre, reach, dy, -reach, reach, scores);
+        ScoreAcross(patch, lines, dy, -reach, reach, scores);
     int best = 0;
     for (int at = 0; at < shifts * shifts; ++at) {
         if (scores[std::size_t(at)] > scores[std::size_t(best)])
@@ -335,17 +334,19 @@ int BestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int re
 // A smeared patch's scores change slowly from shift to shift: every other
 // shift is tried, and from the best of them the search climbs to the best
 // neighbour until none is better. Returns the index of the top, whose four
-// neighbours are worked out. The rows tried are scored whole, which costs
-// no more than every other shift of them one by one.
-int ClimbToBestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre, int reach, Scores& scores)
+// neighbours are worked out. The rows tried are scored whole, and so are
+// four shifts around each row of neighbours not yet worked out, which
+// costs no more than one or two of them alone.
+int ClimbToBestShift(const Patch& patch, const LinesAround& lines, Scores& scores)
 {
+    const int reach = lines.Reach();
     scores.fill(std::numeric_limits<float>::quiet_NaN());
     cv::Point best(0, 0);
     float top = -2;
     for (int dy = -reach + 1; dy < reach; dy += 2) {
-        ScoreAcross(patch, lines, centre, reach, dy, -reach + 1, reach - 1, scores);
+        ScoreAcross(patch, lines, dy, -reach + 1, reach - 1, scores);
         for (int dx = -reach + 1; dx < reach; dx += 2) {
-            if (const float score = ScoreAt(patch, lines, centre, reach, dx, dy, scores); score > top) {
+            if (const float score = *ScoresAt(lines, dx, dy, scores); score > top) {
                 top = score;
                 best = {dx, dy};
             }
@@ -354,14 +355,17 @@ int ClimbToBestShift(const Patch& patch, const cv::Mat& lines, cv::Point centre,
     for (bool climbed = true; climbed;) {
         climbed = false;
         const cv::Point from = best;
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const cv::Point next = from + cv::Point(dx, dy);
-                if (std::abs(next.x) > reach || std::abs(next.y) > reach)
-                    continue;
-                if (const float score = ScoreAt(patch, lines, centre, reach, next.x, next.y, scores); score > top) {
-                    top = score;
-                    best = next;
+        for (int dy = std::max(from.y - 1, -reach); dy <= std::min(from.y + 1, reach); ++dy) {
+            const int first = std::max(from.x - 1, -reach), last = std::min(from.x + 1, reach);
+            const float* row = ScoresAt(lines, 0, dy, scores);
+            if (std::any_of(row + first, row + last + 1, [](float score) { return std::isnan(score); })) {
+                const int dx = std::clamp(first, -reach, reach - 3);
+                ScoreFour(patch, lines, dx, dy, ScoresAt(lines, dx, dy, scores));
+            }
+            for (int dx = first; dx <= last; ++dx) {
+                if (row[dx] > top) {
+                    top = row[dx];
+                    best = {dx, dy};
                     climbed = true;
                 }
             }
@@ -390,6 +394,7 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
     PatchDrawer draw(smear);
     int candidates = 0;
     Patch patch;
+    LinesAround around;
     Scores scores;
     pointScores.assign(points.size(), std::numeric_limits<float>::quiet_NaN());
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -401,8 +406,8 @@ int Search(const cv::Mat& referenceLines, const cv::Mat& halfReferenceLines, con
             continue;
         ++candidates;
         pointScores[i] = 0;
-        const int best = smear.Smeared() ? ClimbToBestShift(patch, lines, centre, reach, scores)
-                                         : BestShift(patch, lines, centre, reach, scores);
+        around.Load(lines, centre, reach);
+        const int best = smear.Smeared() ? ClimbToBestShift(patch, around, scores) : BestShift(patch, around, scores);
         const int bx = best % shifts, by = best / shifts;
         if (scores[std::size_t(best)] < kMinScore || bx == 0 || by == 0 || bx == shifts - 1 || by == shifts - 1)
             continue;
