@@ -53,34 +53,106 @@ bool SampledInside(const cv::Mat& reference, const cv::Matx33d& toReference, cv:
     return true;
 }
 
-// The reference's lines as the pose shows them in a box of `size` whose
-// top-left corner is `corner`, row by row. Along a row the pose's numerators
-// and denominator each grow by a fixed step. A box that falls inside the
-// reference, as nearly all do, is drawn without a check at each pixel.
-void Draw(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point corner, cv::Size size, float* out)
-{
-    const bool inside = SampledInside(reference, toReference, corner, size);
-    for (int v = 0; v < size.height; ++v) {
-        const double x = corner.x, y = corner.y + v;
+// A row of the reference drawn as a pose shows it, four pixels at a time:
+// where each pixel falls in the reference, then its four neighbours
+// gathered, then the bilinear samples. Each lane works as a pixel drawn
+// alone would, so the drawing is the same to the last bit.
+class RowDrawer {
+public:
+    // Where the pixels from `start` on across the row fall. Along the row
+    // the pose's numerators and denominator each grow by a fixed step.
+    void Map(const cv::Matx33d& toReference, cv::Point start, int width)
+    {
+        using namespace cv;
+        width_ = width;
+        const std::size_t padded = std::size_t(width + 3) / 4 * 4;
+        for (auto* values : {&nx_, &ny_, &w_})
+            values->resize(padded);
+        for (auto* values : {&x_, &y_, &fx_, &fy_})
+            values->resize(padded);
+        for (auto* values : {&column_, &row_, &topLeft_, &topRight_, &bottomLeft_, &bottomRight_})
+            values->resize(padded);
+        const double x = start.x, y = start.y;
         double nx = toReference(0, 0) * x + toReference(0, 1) * y + toReference(0, 2);
         double ny = toReference(1, 0) * x + toReference(1, 1) * y + toReference(1, 2);
         double w = toReference(2, 0) * x + toReference(2, 1) * y + toReference(2, 2);
-        for (int u = 0; u < size.width; ++u) {
-            const double scale = 1 / w;
-            const float rx = float(nx * scale), ry = float(ny * scale);
-            if (inside) {
-                const int x0 = int(rx), y0 = int(ry);
-                const float fx = rx - float(x0), fy = ry - float(y0);
-                const std::uint8_t* top = reference.ptr<std::uint8_t>(y0) + x0;
-                const std::uint8_t* bottom = top + reference.step[0];
-                *out++ = (1 - fy) * ((1 - fx) * top[0] + fx * top[1]) + fy * ((1 - fx) * bottom[0] + fx * bottom[1]);
-            } else {
-                *out++ = Bilinear(reference, rx, ry);
-            }
+        for (std::size_t u = 0; u < padded; ++u) {
+            nx_[u] = nx, ny_[u] = ny, w_[u] = w;
             nx += toReference(0, 0);
             ny += toReference(1, 0);
             w += toReference(2, 0);
         }
+        const v_float64x2 one = v_setall_f64(1.);
+        for (std::size_t u = 0; u < padded; u += 4) {
+            const v_float64x2 scale0 = one / v_load(w_.data() + u), scale1 = one / v_load(w_.data() + u + 2);
+            const v_float32x4 rx = v_cvt_f32(v_load(nx_.data() + u) * scale0, v_load(nx_.data() + u + 2) * scale1);
+            const v_float32x4 ry = v_cvt_f32(v_load(ny_.data() + u) * scale0, v_load(ny_.data() + u + 2) * scale1);
+            const v_int32x4 column = v_trunc(rx), row = v_trunc(ry);
+            v_store(x_.data() + u, rx);
+            v_store(y_.data() + u, ry);
+            v_store(column_.data() + u, column);
+            v_store(row_.data() + u, row);
+            v_store(fx_.data() + u, rx - v_cvt_f32(column));
+            v_store(fy_.data() + u, ry - v_cvt_f32(row));
+        }
+    }
+
+    // The row drawn from `image`, which holds every pixel of it and the
+    // pixels right of and below each (`SampledInside`); four pixels or more.
+    void DrawInside(const cv::Mat& image, float* out)
+    {
+        using namespace cv;
+        for (std::size_t u = 0; u < std::size_t(width_); ++u) {
+            const std::uint8_t* top = image.ptr<std::uint8_t>(row_[u]) + column_[u];
+            const std::uint8_t* bottom = top + image.step[0];
+            topLeft_[u] = top[0];
+            topRight_[u] = top[1];
+            bottomLeft_[u] = bottom[0];
+            bottomRight_[u] = bottom[1];
+        }
+        // The last four overlap the others if need be.
+        const v_float32x4 one = v_setall_f32(1.f);
+        for (int u = 0;; u += 4) {
+            u = std::min(u, width_ - 4);
+            const v_float32x4 fx = v_load(fx_.data() + u), fy = v_load(fy_.data() + u);
+            const v_float32x4 restX = one - fx;
+            const v_float32x4 top =
+                restX * v_cvt_f32(v_load(topLeft_.data() + u)) + fx * v_cvt_f32(v_load(topRight_.data() + u));
+            const v_float32x4 bottom =
+                restX * v_cvt_f32(v_load(bottomLeft_.data() + u)) + fx * v_cvt_f32(v_load(bottomRight_.data() + u));
+            v_store(out + u, (one - fy) * top + fy * bottom);
+            if (u == width_ - 4)
+                return;
+        }
+    }
+
+    // The row drawn from `image` with a check at each pixel: black off it.
+    void Draw(const cv::Mat& image, float* out) const
+    {
+        for (std::size_t u = 0; u < std::size_t(width_); ++u)
+            out[u] = Bilinear(image, x_[u], y_[u]);
+    }
+
+private:
+    int width_ = 0;
+    std::vector<double> nx_, ny_, w_;
+    std::vector<float> x_, y_, fx_, fy_;
+    std::vector<std::int32_t> column_, row_, topLeft_, topRight_, bottomLeft_, bottomRight_;
+};
+
+// The reference's lines as the pose shows them in a box of `size` whose
+// top-left corner is `corner`, row by row. A box that falls inside the
+// reference, as nearly all do, is drawn without a check at each pixel.
+void Draw(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point corner, cv::Size size, float* out,
+          RowDrawer& row)
+{
+    const bool inside = SampledInside(reference, toReference, corner, size);
+    for (int v = 0; v < size.height; ++v, out += size.width) {
+        row.Map(toReference, corner + cv::Point(0, v), size.width);
+        if (inside)
+            row.DrawInside(reference, out);
+        else
+            row.Draw(reference, out);
     }
 }
 
@@ -131,15 +203,18 @@ public:
         margin_ = smearReach_ + cv::Point(2 * kOpenReach, 2 * kOpenReach);
         drawnSize_ = cv::Size(kSmearedWidth + 2 * smearReach_.x, kSmearedSide + 2 * smearReach_.y);
         drawn_.resize(std::size_t(drawnSize_.area()));
+        for (Tap& tap : taps_)
+            tap.offset = tap.dy * drawnSize_.width + tap.dx;
     }
 
     bool operator()(const cv::Mat& reference, const cv::Matx33d& toReference, cv::Point centre, Patch& patch)
     {
         if (!smeared_) {
-            Draw(reference, toReference, centre - cv::Point(kHalfSide, kHalfSide), {kSide, kSide}, patch.data());
+            Draw(reference, toReference, centre - cv::Point(kHalfSide, kHalfSide), {kSide, kSide}, patch.data(), row_);
             return Normalise(patch);
         }
-        Draw(reference, toReference, centre - cv::Point(kHalfSide, kHalfSide) - margin_, drawnSize_, drawn_.data());
+        Draw(reference, toReference, centre - cv::Point(kHalfSide, kHalfSide) - margin_, drawnSize_, drawn_.data(),
+             row_);
         // Whether there are lines to align on is judged before the smear,
         // which leaves even a clear line faint.
         for (int v = 0; v < kSide; ++v)
@@ -157,15 +232,14 @@ private:
     // whole vectors.
     void Smear()
     {
-        smearedPatch_.assign(std::size_t(kSmearedWidth * kSmearedSide), 0.f);
+        smearedPatch_.resize(std::size_t(kSmearedWidth * kSmearedSide));
         for (int y = 0; y < kSmearedSide; ++y) {
-            float* out = smearedPatch_.data() + y * kSmearedWidth;
-            for (const Tap& tap : taps_) {
-                const float* in =
-                    drawn_.data() + (y + smearReach_.y + tap.dy) * drawnSize_.width + smearReach_.x + tap.dx;
-                const cv::v_float32x4 weight = cv::v_setall_f32(tap.weight);
-                for (int x = 0; x < kSmearedWidth; x += 4)
-                    cv::v_store(out + x, cv::v_load(out + x) + weight * cv::v_load(in + x));
+            const float* row = drawn_.data() + (y + smearReach_.y) * drawnSize_.width + smearReach_.x;
+            for (int x = 0; x < kSmearedWidth; x += 4) {
+                cv::v_float32x4 sum = cv::v_setzero_f32();
+                for (const Tap& tap : taps_)
+                    sum += cv::v_setall_f32(tap.weight) * cv::v_load(row + tap.offset + x);
+                cv::v_store(smearedPatch_.data() + y * kSmearedWidth + x, sum);
             }
         }
     }
@@ -218,6 +292,7 @@ private:
     struct Tap {
         int dx, dy;
         float weight;
+        int offset = 0; // of the pixel it takes in the drawn box
     };
 
     bool smeared_;
@@ -226,6 +301,7 @@ private:
     cv::Point margin_{0, 0};
     cv::Size drawnSize_;
     std::vector<float> drawn_, smearedPatch_, across_, down_;
+    RowDrawer row_;
 };
 
 // The correlation from the sums over the lines under the patch. The patch
