@@ -11,6 +11,11 @@ namespace pagelift::vision {
 // is what a coloured page and its uncoloured original share.
 cv::Mat ComputeLineMap(const cv::Mat& gray);
 
+// How much darker than `white` each pixel of `grey` is, relative to that
+// white: 255 * (white - grey) / (white + 8), rounded, and 0 where grey is
+// the lighter. Both are 8-bit images of one size.
+cv::Mat RelativeDarkness(const cv::Mat& white, const cv::Mat& grey);
+
 // Gray from an RGBA camera frame.
 cv::Mat GrayFromRgba(const cv::Mat& rgba);
 

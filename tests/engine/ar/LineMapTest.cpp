@@ -1,0 +1,39 @@
+#include "engine/ar/vision/LineMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pagelift::vision {
+namespace {
+
+// Every pair of 8-bit greys, the white down the rows and the grey across,
+// on whole rows of vectors and on a narrower view that ends part-way
+// through one.
+TEST(LineMap, RelativeDarknessIsTheRoundedRatioForEveryPairOfGreys)
+{
+    cv::Mat white(256, 256, CV_8U), grey(256, 256, CV_8U);
+    for (int w = 0; w < 256; ++w) {
+        for (int g = 0; g < 256; ++g) {
+            white.at<std::uint8_t>(w, g) = std::uint8_t(w);
+            grey.at<std::uint8_t>(w, g) = std::uint8_t(g);
+        }
+    }
+    const cv::Rect views[] = {{0, 0, 256, 256}, {3, 0, 250, 256}};
+    for (const cv::Rect& view : views) {
+        const cv::Mat darkness = RelativeDarkness(white(view), grey(view));
+        int wrong = 0;
+        for (int y = 0; y < view.height; ++y) {
+            for (int x = 0; x < view.width; ++x) {
+                const int w = y, g = view.x + x;
+                const double expected = std::nearbyint(255.0 * std::max(w - g, 0) / (w + 8));
+                wrong += darkness.at<std::uint8_t>(y, x) != std::min(expected, 255.0);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "view from column " << view.x;
+    }
+}
+
+} // namespace
+} // namespace pagelift::vision
