@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace pagelift::vision {
 
@@ -46,6 +47,81 @@ cv::v_uint8x16 Darkness(const cv::v_uint8x16& white, const cv::v_uint8x16& grey)
     return v_pack_u(halves[0], halves[1]);
 }
 
+// The mean of each pixel's 3x3 neighbourhood, as cv::blur gives it to the
+// last bit: past the edges of a view the pixels of the image around it are
+// taken, past the image's own edges the ones mirrored about it
+// (BORDER_REFLECT_101); the sum of nine is rounded as (sum + 4) * 7282 >> 16,
+// which is the sum divided by nine and rounded, for every sum of 8-bit pixels.
+class BoxBlur3 {
+public:
+    cv::Mat operator()(const cv::Mat& gray)
+    {
+        cv::Size whole;
+        cv::Point offset;
+        gray.locateROI(whole, offset);
+        // The view's neighbours: where its row or column -1 and its last
+        // one plus one are, counted from its start.
+        const auto beyond = [](int at, int start, int size) {
+            return cv::borderInterpolate(start + at, size, cv::BORDER_REFLECT_101) - start;
+        };
+        const int left = beyond(-1, offset.x, whole.width), right = beyond(gray.cols, offset.x, whole.width);
+        sums_.resize(std::size_t(gray.cols) + 2);
+        cv::Mat out(gray.size(), CV_8U);
+        for (int y = 0; y < gray.rows; ++y) {
+            const std::uint8_t* above = Row(gray, beyond(y - 1, offset.y, whole.height));
+            const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
+            const std::uint8_t* below = Row(gray, beyond(y + 1, offset.y, whole.height));
+            SumColumns(above, row, below, gray.cols, left, right);
+            AverageAcross(out.ptr<std::uint8_t>(y), gray.cols);
+        }
+        return out;
+    }
+
+private:
+    // Row `at` of the image around the view, counted from the view's first.
+    static const std::uint8_t* Row(const cv::Mat& view, int at) { return view.ptr<std::uint8_t>(0) + at * view.step[0]; }
+
+    // Each column's sum of the three rows, from the view's column -1 to
+    // its last plus one.
+    void SumColumns(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below, int width, int left,
+                    int right)
+    {
+        using namespace cv;
+        std::uint16_t* sums = sums_.data() + 1;
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            v_uint16x8 a[2], r[2], b[2];
+            v_expand(v_load(above + x), a[0], a[1]);
+            v_expand(v_load(row + x), r[0], r[1]);
+            v_expand(v_load(below + x), b[0], b[1]);
+            v_store(sums + x, a[0] + r[0] + b[0]);
+            v_store(sums + x + 8, a[1] + r[1] + b[1]);
+        }
+        for (; x < width; ++x)
+            sums[x] = std::uint16_t(above[x] + row[x] + below[x]);
+        sums[-1] = std::uint16_t(above[left] + row[left] + below[left]);
+        sums[width] = std::uint16_t(above[right] + row[right] + below[right]);
+    }
+
+    void AverageAcross(std::uint8_t* out, int width) const
+    {
+        using namespace cv;
+        constexpr std::uint16_t kHalf = 4, kNinth = 7282;
+        const std::uint16_t* sums = sums_.data();
+        const auto average = [&](int at) {
+            const v_uint16x8 sum = v_load(sums + at) + v_load(sums + at + 1) + v_load(sums + at + 2);
+            return v_mul_hi(sum + v_setall_u16(kHalf), v_setall_u16(kNinth));
+        };
+        int x = 0;
+        for (; x + 16 <= width; x += 16)
+            v_store(out + x, v_pack(average(x), average(x + 8)));
+        for (; x < width; ++x)
+            out[x] = std::uint8_t(((sums[x] + sums[x + 1] + sums[x + 2] + kHalf) * kNinth) >> 16);
+    }
+
+    std::vector<std::uint16_t> sums_;
+};
+
 } // namespace
 
 cv::Mat RelativeDarkness(const cv::Mat& white, const cv::Mat& grey)
@@ -68,8 +144,7 @@ cv::Mat ComputeLineMap(const cv::Mat& gray)
 {
     // A light blur first, so the specks of crayon and sensor noise do not
     // pass for lines.
-    cv::Mat smooth;
-    cv::blur(gray, smooth, cv::Size(3, 3));
+    const cv::Mat smooth = BoxBlur3()(gray);
     cv::Mat local;
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kLineKernel, kLineKernel));
     cv::morphologyEx(smooth, local, cv::MORPH_CLOSE, kernel);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,25 @@ TEST(LineMap, RelativeDarknessIsTheRoundedRatioForEveryPairOfGreys)
             }
         }
         EXPECT_EQ(wrong, 0) << "view from column " << view.x;
+    }
+}
+
+// The line map's own 3x3 blur is OpenCV's: on a whole frame and on views of
+// it, which see the frame's pixels past their edges, touching the frame's
+// edges or not, down to a single pixel.
+TEST(LineMap, IsOpenCVsBlurClosedAndRelativeOnEveryView)
+{
+    cv::Mat frame(120, 160, CV_8U);
+    cv::randu(frame, 0, 256);
+    const cv::Rect views[] = {{0, 0, 160, 120}, {7, 5, 141, 97}, {0, 0, 33, 21}, {127, 99, 33, 21},
+                              {5, 0, 1, 120},   {0, 7, 160, 1},  {1, 1, 2, 2},   {159, 119, 1, 1}};
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7));
+    for (const cv::Rect& view : views) {
+        cv::Mat smooth, local;
+        cv::blur(frame(view), smooth, cv::Size(3, 3));
+        cv::morphologyEx(smooth, local, cv::MORPH_CLOSE, kernel);
+        EXPECT_EQ(cv::countNonZero(ComputeLineMap(frame(view)) != RelativeDarkness(local, smooth)), 0)
+            << "view " << view;
     }
 }
 
