@@ -126,6 +126,7 @@ private:
 
 cv::Mat RelativeDarkness(const cv::Mat& white, const cv::Mat& grey)
 {
+    CV_Assert(white.type() == CV_8UC1 && grey.type() == CV_8UC1 && white.size() == grey.size());
     cv::Mat out(grey.size(), CV_8U);
     for (int y = 0; y < grey.rows; ++y) {
         const std::uint8_t* w = white.ptr<std::uint8_t>(y);
@@ -142,6 +143,8 @@ cv::Mat RelativeDarkness(const cv::Mat& white, const cv::Mat& grey)
 
 cv::Mat ComputeLineMap(const cv::Mat& gray)
 {
+    // Refused as OpenCV's own filters refuse it, rather than read amiss.
+    CV_Assert(!gray.empty() && gray.type() == CV_8UC1);
     // A light blur first, so the specks of crayon and sensor noise do not
     // pass for lines.
     const cv::Mat smooth = BoxBlur3()(gray);

@@ -56,5 +56,12 @@ TEST(LineMap, IsOpenCVsBlurClosedAndRelativeOnEveryView)
     }
 }
 
+TEST(LineMap, RefusesWhatIsNotAnEightBitGreyImage)
+{
+    EXPECT_THROW(ComputeLineMap(cv::Mat()), cv::Exception);
+    EXPECT_THROW(ComputeLineMap(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(0))), cv::Exception);
+    EXPECT_THROW(RelativeDarkness(cv::Mat(8, 8, CV_8U), cv::Mat(8, 9, CV_8U)), cv::Exception);
+}
+
 } // namespace
 } // namespace pagelift::vision
